@@ -1,0 +1,45 @@
+#pragma once
+// One cache record per source file: what its plugin found, keyed by the hash of its bytes.
+
+#include "ImpactGraph.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lanternmoth {
+
+struct CachedCallSite {
+    /// The id of the symbol that encloses the call.
+    std::string callerId;
+    /// The called identifier as written.
+    std::string calleeName;
+
+    bool operator==(const CachedCallSite&) const = default;
+};
+
+/// Local name bound by an import → project-relative path it resolves to.
+using ImportMap = std::map<std::string, std::string>;
+
+struct CachedFileResult {
+    std::string fileHash;
+    std::vector<Symbol> symbols;
+    ImportMap imports;
+    std::vector<CachedCallSite> calls;
+    std::vector<ResolutionDiagnostic> diagnostics;
+
+    bool operator==(const CachedFileResult&) const = default;
+};
+
+Json toJson(const CachedCallSite& call);
+Json toJson(const CachedFileResult& record);
+/// Strict decoding; throws DecodeError.
+CachedCallSite callSiteFromJson(const Json& value);
+CachedFileResult cachedFileResultFromJson(const Json& value);
+
+} // namespace lanternmoth
+
+template <>
+struct std::hash<lanternmoth::CachedCallSite> {
+    std::size_t operator()(const lanternmoth::CachedCallSite& c) const noexcept;
+};

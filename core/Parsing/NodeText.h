@@ -1,0 +1,15 @@
+#pragma once
+// The source text of a syntax node.
+
+#include <tree_sitter/api.h>
+
+#include <string>
+#include <string_view>
+
+namespace lanternmoth {
+
+/// The text between the UTF-16 offsets that are half the node's byte offsets, clamped to the
+/// source, as UTF-8. A node reaching past the end is cut there; one wholly beyond it is empty.
+std::string extractNodeText(TSNode node, std::u16string_view source);
+
+} // namespace lanternmoth

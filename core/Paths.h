@@ -1,0 +1,27 @@
+#pragma once
+// Lexical path handling shared by the walk, the import resolvers and the cache.
+
+#include <filesystem>
+#include <string>
+
+namespace lanternmoth {
+
+namespace fs = std::filesystem;
+
+/// Absolute, "." and ".." resolved, repeated "/" collapsed, no trailing "/" (the file-system
+/// root stays "/"). Symbolic links are not resolved.
+std::string standardizePath(const fs::path& path);
+
+/// The project-relative path of `entry` under `root`: the root itself yields its last
+/// component, an entry outside the root yields its whole standardized path.
+std::string relativePath(const fs::path& entry, const fs::path& root);
+
+/// True when anything (a folder included) is at the path; errors count as absent.
+/// Symbolic links count when they resolve.
+bool pathExists(const fs::path& path);
+
+/// The extension of the last component: the text after its last "." (empty without one, and
+/// for names like ".profile" whose only dot starts them).
+std::string pathExtension(const fs::path& path);
+
+} // namespace lanternmoth
