@@ -1,0 +1,57 @@
+#pragma once
+// The per-project analysis cache on disk:
+//   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/meta.json
+//   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/files/<sha256 of relPath>.json
+// Nothing here throws or reports: loads give nothing, stores do nothing on failure. Every
+// write replaces its file atomically, so readers (and crashes) never see a torn record.
+
+#include "Cache/CachedFileResult.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lanternmoth {
+
+struct ProjectCacheMeta {
+    std::int64_t schema = 3;
+    std::string keyHash;
+    ReferenceSeconds updatedAt = 0;
+
+    bool operator==(const ProjectCacheMeta&) const = default;
+};
+
+Json toJson(const ProjectCacheMeta& meta);
+/// Strict decoding; throws DecodeError.
+ProjectCacheMeta projectCacheMetaFromJson(const Json& value);
+
+namespace ProjectCache {
+
+namespace fs = std::filesystem;
+
+/// The cache root, created if missing; nothing when it cannot be had.
+std::optional<fs::path> cacheRootURL();
+/// The record file of one source file; nothing when the project folder cannot be had.
+std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_view relPath);
+
+std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot);
+/// Returns whether the metadata was stored.
+bool saveMeta(const ProjectCacheMeta& meta, const fs::path& projectRoot);
+std::optional<CachedFileResult> loadFile(const fs::path& projectRoot, std::string_view relPath);
+/// Returns whether the record was stored.
+bool saveFile(const CachedFileResult& record, const fs::path& projectRoot, std::string_view relPath);
+
+/// Reads and decodes one record file; nothing on any failure.
+std::optional<CachedFileResult> loadRecord(const fs::path& recordFile);
+/// Encodes (compact, sorted) and atomically replaces one record file; false on any failure.
+bool saveRecord(const CachedFileResult& record, const fs::path& recordFile);
+
+/// Empties the project's cache, leaving its folder and an empty "files" folder.
+void invalidateProject(const fs::path& projectRoot);
+/// Empties the whole cache, leaving the cache root present and empty.
+void clearAll();
+
+} // namespace ProjectCache
+} // namespace lanternmoth
