@@ -1,0 +1,97 @@
+#include "CallLinker.h"
+
+#include <algorithm>
+
+namespace lanternmoth {
+
+namespace {
+
+/// The name part (second to last) of an id with at least three parts.
+std::optional<std::string_view> symbolName(std::string_view id) {
+    std::size_t last = id.rfind(':');
+    if (last == std::string_view::npos || last == 0) return std::nullopt;
+    std::size_t before = id.rfind(':', last - 1);
+    if (before == std::string_view::npos) return std::nullopt;
+    return id.substr(before + 1, last - before - 1);
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+/// The single candidate that `keep` accepts, if exactly one does.
+template <typename Predicate>
+std::optional<std::string_view> onlyOne(const std::vector<std::string_view>& candidates, Predicate keep) {
+    std::optional<std::string_view> found;
+    for (std::string_view id : candidates) {
+        if (!keep(id)) continue;
+        if (found) return std::nullopt;
+        found = id;
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<std::string_view> symbolFilePath(std::string_view id) {
+    std::size_t last = id.rfind(':');
+    if (last == std::string_view::npos || last == 0) return std::nullopt;
+    std::size_t before = id.rfind(':', last - 1);
+    if (before == std::string_view::npos) return std::nullopt;
+    return id.substr(0, before);
+}
+
+SymbolNameIndex symbolNameIndex(const ProjectIR& model) {
+    SymbolNameIndex index;
+    for (const auto& [id, symbol] : model.symbols) {
+        if (auto name = symbolName(id)) index[*name].push_back(id);
+    }
+    return index;
+}
+
+std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, const ImportMap& imports,
+                                                std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex) {
+    auto entry = nameIndex.find(calleeName);
+    if (entry == nameIndex.end() || entry->second.empty()) return std::nullopt;
+    const auto& candidates = entry->second;
+    if (candidates.size() == 1) return candidates.front();
+
+    if (auto imported = imports.find(std::string(calleeName)); imported != imports.end()) {
+        const std::string& p = imported->second;
+        if (auto id = onlyOne(candidates, [&](std::string_view c) { return *symbolFilePath(c) == p; })) return id;
+        const std::string suffixes[] = {p, p + ".ts", p + ".tsx", p + "/index.ts", p + "/index.tsx"};
+        auto bySuffix = onlyOne(candidates, [&](std::string_view c) {
+            std::string_view file = *symbolFilePath(c);
+            return std::any_of(std::begin(suffixes), std::end(suffixes),
+                               [&](const std::string& s) { return endsWith(file, s); });
+        });
+        if (bySuffix) return bySuffix;
+    }
+    return onlyOne(candidates, [&](std::string_view c) { return *symbolFilePath(c) == currentFileRelPath; });
+}
+
+void link(const std::string& callerId, std::string_view calleeId, ProjectIR& model) {
+    if (calleeId == callerId) return;
+    std::string callee(calleeId);
+    if (auto caller = model.symbols.find(callerId); caller != model.symbols.end()) caller->second.refsOut.insert(callee);
+    if (auto target = model.symbols.find(callee); target != model.symbols.end()) target->second.refsIn.insert(callerId);
+}
+
+void linkRecord(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
+                ProjectIR& model) {
+    for (const CachedCallSite& call : record.calls) {
+        if (!model.symbols.contains(call.callerId)) continue;
+        std::string_view currentFile = symbolFilePath(call.callerId).value_or(fileRelPath);
+        if (auto callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
+            link(call.callerId, *callee, model);
+    }
+}
+
+void sortDiagnostics(std::vector<ResolutionDiagnostic>& diagnostics) {
+    std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const auto& a, const auto& b) {
+        if (a.importerPath != b.importerPath) return a.importerPath < b.importerPath;
+        return a.importPath < b.importPath;
+    });
+}
+
+} // namespace lanternmoth

@@ -1,0 +1,41 @@
+#pragma once
+// The work a scan does for one accepted source file: read and hash it, reuse its cache record
+// when the hash matches, else parse, analyse and store a new record.
+
+#include "Cache/CachedFileResult.h"
+#include "SourceWalk.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace lanternmoth {
+
+struct TSConfigResolver;
+
+/// What every step of one scan shares; nothing in it changes while the scan runs.
+struct FileStepContext {
+    std::filesystem::path rootURL;
+    const PluginByExt* pluginByExt = nullptr;
+    const TSConfigResolver* tsconfig = nullptr;
+    /// Polled once, at the start of the step.
+    std::function<bool()> isCancelled;
+};
+
+struct FileStepResult {
+    std::optional<CachedFileResult> record;
+    /// False when the record could not be written to the cache (no cache folder, a failed
+    /// write): the linking pass then has to take it from memory.
+    bool stored = false;
+};
+
+/// Throws SymbolScannerError (cancelled, parseFailed), std::filesystem::filesystem_error when
+/// the file cannot be read, and ts::LanguageError when the grammar cannot be set.
+FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context);
+
+/// The whole file; throws std::filesystem::filesystem_error naming the file on failure.
+std::string readSourceFile(const std::filesystem::path& path);
+
+} // namespace lanternmoth
