@@ -44,7 +44,7 @@ std::string relativePath(const fs::path& entry, const fs::path& root) {
 
 bool pathExists(const fs::path& path) {
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(fs::symlink_status(path, ec));
 }
 
 std::string pathExtension(const fs::path& path) {

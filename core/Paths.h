@@ -16,8 +16,8 @@ std::string standardizePath(const fs::path& path);
 /// component, an entry outside the root yields its whole standardized path.
 std::string relativePath(const fs::path& entry, const fs::path& root);
 
-/// True when anything (a folder included) is at the path; errors count as absent.
-/// Symbolic links count when they resolve.
+/// True when an entry of any kind is at the path: a folder, or a symbolic link even when it
+/// dangles. Errors count as absent.
 bool pathExists(const fs::path& path);
 
 /// The extension of the last component: the text after its last "." (empty without one, and
