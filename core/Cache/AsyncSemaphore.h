@@ -3,6 +3,7 @@
 // someone waits goes straight to the oldest waiter and never passes through the free count.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -22,6 +23,8 @@ public:
 
     /// The free permits right now (for tests and diagnostics).
     std::int64_t permits() const;
+    /// The callers queued in wait() right now (for tests and diagnostics).
+    std::size_t waiting() const;
 
 private:
     struct Waiter {

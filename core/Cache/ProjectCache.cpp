@@ -1,0 +1,203 @@
+#include "Cache/ProjectCache.h"
+
+#include "Cache/Hashing.h"
+#include "Paths.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace lanternmoth {
+
+Json toJson(const ProjectCacheMeta& meta) {
+    return Json{{"schema", meta.schema}, {"keyHash", meta.keyHash}, {"updatedAt", meta.updatedAt}};
+}
+
+ProjectCacheMeta projectCacheMetaFromJson(const Json& value) {
+    using namespace json_fields;
+    return ProjectCacheMeta{requireInteger(value, "schema"), requireString(value, "keyHash"),
+                            requireNumber(value, "updatedAt")};
+}
+
+namespace ProjectCache {
+
+namespace {
+
+/// Only absolute settings count: a relative one would scatter caches over working folders.
+std::optional<fs::path> absoluteFolderFromEnvironment(const char* variable) {
+    const char* value = std::getenv(variable);
+    if (!value || value[0] != '/') return std::nullopt;
+    return fs::path(value);
+}
+
+std::optional<fs::path> userDataFolder() {
+    if (auto data = absoluteFolderFromEnvironment("XDG_DATA_HOME")) return data;
+    if (auto home = absoluteFolderFromEnvironment("HOME")) return *home / ".local" / "share";
+    return std::nullopt;
+}
+
+/// Scan tasks create the same folders at the same time, so a folder that appeared under us
+/// is a success: what matters is that one is there afterwards.
+bool ensureFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return fs::is_directory(folder, ec);
+}
+
+std::optional<fs::path> projectDirURL(const fs::path& projectRoot) {
+    auto root = cacheRootURL();
+    if (!root) return std::nullopt;
+    fs::path folder = *root / sha256Hex(standardizePath(projectRoot));
+    if (!ensureFolder(folder) || !ensureFolder(folder / "files")) return std::nullopt;
+    return folder;
+}
+
+std::optional<fs::path> metaURL(const fs::path& projectRoot) {
+    auto folder = projectDirURL(projectRoot);
+    if (!folder) return std::nullopt;
+    return *folder / "meta.json";
+}
+
+std::optional<std::string> readWholeFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return std::nullopt;
+    return bytes;
+}
+
+/// Parses and decodes one stored document; any failure is a miss.
+template <typename Decode>
+auto loadDocument(const fs::path& file, Decode decode) -> std::optional<decltype(decode(Json()))> {
+    auto bytes = readWholeFile(file);
+    if (!bytes) return std::nullopt;
+    try {
+        return decode(json_fields::parse(*bytes));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// A file next to its target that is removed again unless it was moved over the target.
+class TemporarySibling {
+public:
+    explicit TemporarySibling(const fs::path& target) : target_(target), path_(uniqueSiblingName(target)) {}
+    ~TemporarySibling() {
+        std::error_code ec;
+        if (!moved_) fs::remove(path_, ec);
+    }
+    TemporarySibling(const TemporarySibling&) = delete;
+    TemporarySibling& operator=(const TemporarySibling&) = delete;
+
+    bool write(const std::string& bytes) const {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        return !out.fail();
+    }
+
+    bool moveOverTarget() {
+        std::error_code ec;
+        fs::rename(path_, target_, ec);
+        moved_ = !ec;
+        return moved_;
+    }
+
+private:
+    /// Unique across the threads of this process and across processes sharing the cache.
+    static fs::path uniqueSiblingName(const fs::path& target) {
+        static std::atomic<std::uint64_t> counter{0};
+        fs::path name = target;
+        name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        return name;
+    }
+
+    fs::path target_;
+    fs::path path_;
+    bool moved_ = false;
+};
+
+/// Readers (and a crash at any point) see the previous complete file or the new one. No
+/// fsync: after a power loss a torn file only ever decodes as a miss.
+bool saveDocument(const Json& document, const fs::path& file) {
+    std::string bytes;
+    try {
+        bytes = document.dump();
+    } catch (const Json::exception&) {
+        return false; // a text that is not valid UTF-8
+    }
+    TemporarySibling temporary(file);
+    return temporary.write(bytes) && temporary.moveOverTarget();
+}
+
+void removeEverything(const fs::path& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
+
+} // namespace
+
+std::optional<fs::path> cacheRootURL() {
+    auto data = userDataFolder();
+    if (!data) return std::nullopt;
+    fs::path root = *data / "Lanternmoth" / "cache" / "v2";
+    if (!ensureFolder(root)) return std::nullopt;
+    return root;
+}
+
+std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_view relPath) {
+    auto folder = projectDirURL(projectRoot);
+    if (!folder) return std::nullopt;
+    return *folder / "files" / (sha256Hex(relPath) + ".json");
+}
+
+std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot) {
+    auto file = metaURL(projectRoot);
+    if (!file) return std::nullopt;
+    return loadDocument(*file, projectCacheMetaFromJson);
+}
+
+bool saveMeta(const ProjectCacheMeta& meta, const fs::path& projectRoot) {
+    auto file = metaURL(projectRoot);
+    return file && saveDocument(toJson(meta), *file);
+}
+
+std::optional<CachedFileResult> loadFile(const fs::path& projectRoot, std::string_view relPath) {
+    auto file = fileRecordURL(projectRoot, relPath);
+    if (!file) return std::nullopt;
+    return loadRecord(*file);
+}
+
+bool saveFile(const CachedFileResult& record, const fs::path& projectRoot, std::string_view relPath) {
+    auto file = fileRecordURL(projectRoot, relPath);
+    return file && saveRecord(record, *file);
+}
+
+std::optional<CachedFileResult> loadRecord(const fs::path& recordFile) {
+    return loadDocument(recordFile, cachedFileResultFromJson);
+}
+
+bool saveRecord(const CachedFileResult& record, const fs::path& recordFile) {
+    return saveDocument(toJson(record), recordFile);
+}
+
+void invalidateProject(const fs::path& projectRoot) {
+    auto folder = projectDirURL(projectRoot);
+    if (!folder) return;
+    removeEverything(*folder);
+    projectDirURL(projectRoot); // back as an empty folder with an empty "files" folder
+}
+
+void clearAll() {
+    auto root = cacheRootURL();
+    if (!root) return;
+    removeEverything(*root);
+    cacheRootURL(); // the settings window shows the root, so it stays present
+}
+
+} // namespace ProjectCache
+} // namespace lanternmoth
