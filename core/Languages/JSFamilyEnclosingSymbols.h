@@ -1,0 +1,46 @@
+#pragma once
+// Which declaration each call of a JavaScript-family tree belongs to.
+
+#include <tree_sitter/api.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace lanternmoth {
+
+/// A call belongs to the first function declaration, method or arrow function above it; an arrow
+/// function stands for the nearest variable declarator above it, when that declarator has a name.
+///
+/// The answers come from one walk down the tree, each node's answer following from its parent's:
+/// the tree-sitter runtime finds a node's parent by descending from the root, so searching upward
+/// from every call would cost the square of the nesting depth.
+class JSFamilyEnclosingSymbols {
+public:
+    JSFamilyEnclosingSymbols(TSNode root, std::u16string_view source, std::string_view fileRelPath);
+
+    /// The id of the declaration that encloses a "call_expression" node of the tree, if any.
+    std::optional<std::string> enclosingSymbolIdForJSFamily(TSNode call) const;
+
+private:
+    struct Scope {
+        /// The nearest "variable_declarator" at or above the node.
+        std::optional<TSNode> arrowVarDeclarator;
+        /// Index into ids_ of the declaration enclosing the node.
+        std::optional<std::size_t> symbol;
+    };
+
+    Scope scopeOf(TSNode node, const Scope& parent);
+    std::size_t addId(TSNode name, bool isMethod);
+
+    std::u16string_view source_;
+    std::string fileRelPath_;
+    std::vector<std::string> ids_;
+    std::unordered_map<const void*, std::size_t> symbolOfCall_;
+    /// One id per declarator, however many arrow functions it holds.
+    std::unordered_map<const void*, std::size_t> symbolOfDeclarator_;
+};
+
+} // namespace lanternmoth
