@@ -45,14 +45,6 @@ void forEachMatch(const ts::Query& query, const AnalysisInput& input, const std:
     while (std::optional<ts::Match> match = cursor.nextMatch()) handle(*match);
 }
 
-/// The node's point range, 1-based.
-TextRange rangeOf(TSNode node) {
-    TSPoint start = ts_node_start_point(node);
-    TSPoint end = ts_node_end_point(node);
-    return {std::int64_t(start.row) + 1, std::int64_t(start.column) + 1, std::int64_t(end.row) + 1,
-            std::int64_t(end.column) + 1};
-}
-
 /// Declarations and arrow functions alike: a "name" and a "decl" capture make one symbol.
 void collectSymbols(Pass pass, const AnalysisInput& input,
                     const std::function<SymbolKind(unsigned, std::string_view)>& kindOf, std::vector<Symbol>& symbols) {
@@ -66,7 +58,7 @@ void collectSymbols(Pass pass, const AnalysisInput& input,
         if (!name || !decl) return;
         std::string text = extractNodeText(*name, input.source);
         SymbolKind kind = kindOf(match.patternIndex, text);
-        symbols.push_back(Symbol{makeSymbolId(input.fileRelPath, text, kind), kind, rangeOf(*decl), {}, {}});
+        symbols.push_back(Symbol{makeSymbolId(input.fileRelPath, text, kind), kind, textRangeOf(*decl), {}, {}});
     });
 }
 

@@ -14,3 +14,14 @@ std::string extractNodeText(TSNode node, std::u16string_view source) {
 }
 
 } // namespace lanternmoth
+
+namespace lanternmoth {
+
+TextRange textRangeOf(TSNode node) {
+    TSPoint start = ts_node_start_point(node);
+    TSPoint end = ts_node_end_point(node);
+    return {std::int64_t(start.row) + 1, std::int64_t(start.column) + 1, std::int64_t(end.row) + 1,
+            std::int64_t(end.column) + 1};
+}
+
+} // namespace lanternmoth

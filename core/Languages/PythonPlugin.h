@@ -1,0 +1,19 @@
+#pragma once
+// The analyser for Python sources: class and function definitions, import statements, and
+// calls of a name or an attribute.
+
+#include "Languages/LanguagePlugin.h"
+
+#include <string_view>
+
+namespace lanternmoth {
+
+class PythonPlugin final : public LanguagePlugin {
+public:
+    std::string id() const override { return "python"; }
+    std::vector<std::string> fileExtensions() const override { return {"py"}; }
+    const TSLanguage* language(std::string_view fileExtension) const override;
+    FileAnalysisResult analyzeFile(const AnalysisInput& input) const override;
+};
+
+} // namespace lanternmoth

@@ -1,0 +1,205 @@
+#include "SymbolScanner.h"
+
+#include "BatchRunner.h"
+#include "CallLinker.h"
+#include "Cache/Hashing.h"
+#include "Cache/ProjectCache.h"
+#include "Languages/JSFamilyPlugin.h"
+#include "Languages/PythonPlugin.h"
+#include "Resolution/TSConfigResolver.h"
+#include "RunSeededHash.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace lanternmoth {
+
+namespace fs = std::filesystem;
+
+SymbolScannerError::SymbolScannerError(Case c, fs::path url, std::string message)
+    : case_(c), url_(std::move(url)), message_(std::move(message)) {}
+
+SymbolScannerError SymbolScannerError::parseFailed(fs::path url) {
+    std::string message = "The parser produced no syntax tree for " + url.string();
+    return {Case::parseFailed, std::move(url), std::move(message)};
+}
+
+SymbolScannerError SymbolScannerError::queryFailed() { return {Case::queryFailed, {}, "A tree-sitter query failed"}; }
+
+SymbolScannerError SymbolScannerError::cancelled() { return {Case::cancelled, {}, "The scan was cancelled"}; }
+
+SymbolScanner::SymbolScanner(PluginList plugins) : plugins(std::move(plugins)) {}
+
+SymbolScanner SymbolScanner::withDefaultPlugins() {
+    return SymbolScanner({std::make_shared<JSFamilyPlugin>(), std::make_shared<PythonPlugin>()});
+}
+
+std::int64_t SymbolScanner::countSourceFiles(const fs::path& rootURL, const LanternmothConfig& config,
+                                             const ScanCancelCallback& isCancelled) const {
+    PathGlobMatcher exclude(config.exclude);
+    PluginByExt pluginByExt = makePluginByExt(activePlugins(plugins, config.enabledLanguages));
+    std::int64_t count = 0;
+    walkSourceFiles(rootURL, exclude, pluginByExt, isCancelled, [&](EnumeratedFile&&) { ++count; });
+    return count;
+}
+
+namespace {
+
+constexpr std::int64_t kCacheSchema = 3;
+constexpr std::int64_t kLinkYieldInterval = 500;
+
+/// The bytes of the root's "tsconfig.json", else of its "jsconfig.json", hashed as stored.
+std::optional<std::string> tsconfigHash(const fs::path& root) {
+    for (const char* name : {"tsconfig.json", "jsconfig.json"}) {
+        try {
+            return sha256Hex(readSourceFile(root / name));
+        } catch (const fs::filesystem_error&) {
+        }
+    }
+    return std::nullopt;
+}
+
+/// Everything besides file contents that decides whether stored analysis results still hold.
+std::string cacheKeyHash(const std::vector<PluginPtr>& active, const LanternmothConfig& config,
+                         const std::optional<std::string>& configHash) {
+    std::vector<std::string> pluginIds;
+    for (const auto& plugin : active) pluginIds.push_back(plugin->id());
+    std::sort(pluginIds.begin(), pluginIds.end());
+    Json key = Json::object();
+    key["pluginIds"] = pluginIds;
+    key["exclude"] = config.exclude;
+    if (config.enabledLanguages) key["enabledLanguages"] = *config.enabledLanguages;
+    if (configHash) key["tsconfigHash"] = *configHash;
+    try {
+        return sha256Hex(key.dump());
+    } catch (const Json::exception&) {
+        return sha256Hex("");
+    }
+}
+
+void alignCache(const fs::path& root, const std::string& keyHash) {
+    if (auto meta = ProjectCache::loadMeta(root); meta && (meta->schema != kCacheSchema || meta->keyHash != keyHash))
+        ProjectCache::invalidateProject(root);
+    ProjectCache::saveMeta({kCacheSchema, keyHash, nowReferenceSeconds()}, root);
+}
+
+/// One scan's state; lives on the scanning thread and is dropped when the scan ends.
+class ScanRun {
+public:
+    ScanRun(const SymbolScanner& scanner, const fs::path& root, const LanternmothConfig& config,
+            const ScanProgressCallback& progress, const ScanCancelCallback& isCancelled)
+        : root_(root), progress_(progress), isCancelled_(isCancelled), exclude_(config.exclude),
+          active_(activePlugins(scanner.plugins, config.enabledLanguages)) {
+        model_.projectId = std::to_string(runSeededHash(root.string()));
+        model_.lastScan = nowReferenceSeconds();
+    }
+
+    ProjectIR run(const SymbolScanner& scanner, const LanternmothConfig& config, std::int64_t batchSize,
+                  std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount) {
+        total_ = knownFileCount ? *knownFileCount : scanner.countSourceFiles(root_, config, isCancelled_);
+        report(ScanPhase::discoveringFiles, 0, std::nullopt);
+
+        PluginByExt pluginByExt = makePluginByExt(active_);
+        std::optional<TSConfigResolver> tsconfig = TSConfigResolver::loadIfPresent(root_);
+        alignCache(root_, cacheKeyHash(active_, config, tsconfigHash(root_)));
+
+        const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
+        AsyncSemaphore semaphore(permits);
+        FileStepContext context{root_, &pluginByExt, tsconfig ? &*tsconfig : nullptr, isCancelled_};
+        BatchRunner runner(static_cast<std::size_t>(permits), semaphore, context);
+
+        const std::size_t batchLimit = static_cast<std::size_t>(std::max<std::int64_t>(batchSize, 1));
+        std::vector<EnumeratedFile> batch;
+        batch.reserve(batchLimit);
+        bool finished = walkSourceFiles(root_, exclude_, pluginByExt, isCancelled_, [&](EnumeratedFile&& file) {
+            batch.push_back(std::move(file));
+            if (batch.size() >= batchLimit) {
+                flush(runner, batch);
+                std::this_thread::yield();
+            }
+        });
+        if (!finished) throw SymbolScannerError::cancelled();
+        if (!batch.empty()) flush(runner, batch);
+
+        linkCalls();
+        return std::move(model_);
+    }
+
+private:
+    void report(ScanPhase phase, std::int64_t processed, std::optional<std::string> currentPath) const {
+        if (progress_) progress_(ScanProgress{phase, processed, std::max<std::int64_t>(total_, 1), std::move(currentPath)});
+    }
+
+    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch) {
+        const std::size_t count = batch.size();
+        runner.start(std::move(batch));
+        batch.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            BatchRunner::Outcome outcome = runner.takeNext();
+            if (outcome.error) {
+                runner.cancelAndDrain();
+                std::rethrow_exception(outcome.error);
+            }
+            ++finishedFiles_;
+            report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
+            if (outcome.result.record) merge(std::move(outcome.file.relPath), std::move(*outcome.result.record),
+                                             outcome.result.stored);
+        }
+    }
+
+    void merge(std::string relPath, CachedFileResult&& record, bool stored) {
+        for (const Symbol& symbol : record.symbols)
+            model_.symbols.insert_or_assign(symbol.id, Symbol{symbol.id, symbol.kind, symbol.range, {}, {}});
+        for (auto& diagnostic : record.diagnostics) diagnostics_.push_back(std::move(diagnostic));
+        // Call sites normally go back to disk and are read again when linking; a record the
+        // cache could not take is kept so that its calls still become edges.
+        if (!stored && !record.calls.empty()) {
+            record.symbols.clear();
+            record.diagnostics.clear();
+            unstored_.insert_or_assign(std::move(relPath), std::move(record));
+        }
+    }
+
+    void linkCalls() {
+        report(ScanPhase::linking, 0, std::nullopt);
+        const SymbolNameIndex nameIndex = symbolNameIndex(model_);
+        PluginByExt pluginByExt = makePluginByExt(active_);
+        std::int64_t linked = 0;
+        bool finished = walkSourceFiles(root_, exclude_, pluginByExt, isCancelled_, [&](EnumeratedFile&& file) {
+            ++linked;
+            report(ScanPhase::linking, linked, file.relPath);
+            std::optional<CachedFileResult> record;
+            if (auto kept = unstored_.find(file.relPath); kept != unstored_.end()) record = std::move(kept->second);
+            else record = ProjectCache::loadFile(root_, file.relPath);
+            if (!record) return;
+            linkRecord(*record, file.relPath, nameIndex, model_);
+            if (linked % kLinkYieldInterval == 0) std::this_thread::yield();
+        });
+        if (!finished) throw SymbolScannerError::cancelled();
+        report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
+        sortDiagnostics(diagnostics_);
+        model_.diagnostics = std::move(diagnostics_);
+    }
+
+    const fs::path root_;
+    const ScanProgressCallback& progress_;
+    const ScanCancelCallback& isCancelled_;
+    const PathGlobMatcher exclude_;
+    const std::vector<PluginPtr> active_;
+    ProjectIR model_;
+    std::int64_t total_ = 0;
+    std::int64_t finishedFiles_ = 0;
+    std::vector<ResolutionDiagnostic> diagnostics_;
+    std::unordered_map<std::string, CachedFileResult> unstored_;
+};
+
+} // namespace
+
+ProjectIR SymbolScanner::scanProject(const fs::path& rootURL, const LanternmothConfig& config, std::int64_t batchSize,
+                                     std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount,
+                                     const ScanProgressCallback& progress, const ScanCancelCallback& isCancelled) const {
+    ScanRun scan(*this, rootURL, config, progress, isCancelled);
+    return scan.run(*this, config, batchSize, maxConcurrentParses, knownFileCount);
+}
+
+} // namespace lanternmoth

@@ -1,0 +1,4 @@
+def café():
+    pass
+def ok():
+    caf()

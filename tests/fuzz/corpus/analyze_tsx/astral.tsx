@@ -1,0 +1,3 @@
+function 😀a() { b(); }
+function* gen() {}
+const a = () => 1, B = () => 2;

@@ -1,0 +1,3 @@
+function a( {
+  <div>
+  import x from
