@@ -13,10 +13,6 @@ std::string extractNodeText(TSNode node, std::u16string_view source) {
     return utf16ToUtf8(source.substr(start, end - start));
 }
 
-} // namespace lanternmoth
-
-namespace lanternmoth {
-
 TextRange textRangeOf(TSNode node) {
     TSPoint start = ts_node_start_point(node);
     TSPoint end = ts_node_end_point(node);

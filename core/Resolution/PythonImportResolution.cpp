@@ -42,9 +42,10 @@ std::vector<std::string> commaParts(std::string_view text) {
     return parts;
 }
 
-/// The statement on one line: comments dropped, backslash continuations and line breaks
-/// turned into spaces. An import statement holds no string literal, so every "#" starts a
-/// comment.
+/// The statement on one line: comments dropped; backslash continuations, line breaks and the
+/// parentheses that group the names of the "from" form turned into spaces, so that
+/// "from m import(a)" still reads. An import statement holds no string literal and no other
+/// parentheses, so every "#" starts a comment and every parenthesis groups names.
 std::string joinLogicalLine(std::string_view statement) {
     std::string line;
     line.reserve(statement.size());
@@ -54,17 +55,10 @@ std::string joinLogicalLine(std::string_view statement) {
             while (i + 1 < statement.size() && statement[i + 1] != '\n' && statement[i + 1] != '\r') ++i;
             continue;
         }
-        if (c == '\\' || c == '\n' || c == '\r') c = ' ';
+        if (c == '\\' || c == '\n' || c == '\r' || c == '(' || c == ')') c = ' ';
         line.push_back(c);
     }
     return trimWhiteSpace(line);
-}
-
-/// The imported names of the "from" form, without the parentheses that may group them.
-std::string withoutParentheses(std::string text) {
-    std::erase(text, '(');
-    std::erase(text, ')');
-    return text;
 }
 
 PythonResolution resolvedAt(const fs::path& location, const fs::path& root) {
@@ -139,7 +133,7 @@ std::vector<ImportEntry> parsePythonImportStatement(std::string_view statement) 
         std::size_t importAt = text.find(" import ", 5);
         if (importAt == std::string::npos) return entries;
         std::string module = trimWhiteSpace(std::string_view(text).substr(5, importAt - 5));
-        std::string rest = withoutParentheses(trimWhiteSpace(std::string_view(text).substr(importAt + 8)));
+        std::string rest = trimWhiteSpace(std::string_view(text).substr(importAt + 8));
         for (const auto& part : commaParts(rest)) {
             auto [name, alias] = splitAs(part);
             std::vector<std::string> components = dottedComponents(name);
