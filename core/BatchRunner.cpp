@@ -4,28 +4,27 @@
 
 namespace lanternmoth {
 
-BatchRunner::BatchRunner(std::size_t workers, AsyncSemaphore& semaphore, const FileStepContext& context)
-    : semaphore_(semaphore), context_(context) {
-    workers_.reserve(workers);
-    for (std::size_t i = 0; i < workers; ++i)
-        workers_.emplace_back([this](std::stop_token stop) { workerLoop(stop); });
-}
+BatchRunner::BatchRunner(WorkerPool& pool, AsyncSemaphore& semaphore, const FileStepContext& context)
+    : pool_(pool), semaphore_(semaphore), context_(context) {}
 
-BatchRunner::~BatchRunner() {
-    cancelAndDrain();
-    for (auto& worker : workers_) worker.request_stop();
-    workAvailable_.notify_all();
-    workers_.clear(); // joins
-}
+BatchRunner::~BatchRunner() { cancelAndDrain(); }
 
 void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
     {
         std::lock_guard lock(mutex_);
         batchCancelled_ = false;
         outstanding_ += files.size();
-        for (auto& file : files) pending_.push_back(std::move(file));
     }
-    workAvailable_.notify_all();
+    for (auto& file : files) {
+        pool_.post([this, file = std::move(file)]() mutable {
+            Outcome outcome = runOne(std::move(file));
+            {
+                std::lock_guard lock(mutex_);
+                finished_.push_back(std::move(outcome));
+            }
+            outcomeAvailable_.notify_all();
+        });
+    }
 }
 
 BatchRunner::Outcome BatchRunner::takeNext() {
@@ -61,24 +60,6 @@ BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
     }
     semaphore_.signal();
     return outcome;
-}
-
-void BatchRunner::workerLoop(std::stop_token stop) {
-    while (true) {
-        EnumeratedFile file;
-        {
-            std::unique_lock lock(mutex_);
-            if (!workAvailable_.wait(lock, stop, [&] { return !pending_.empty(); })) return;
-            file = std::move(pending_.front());
-            pending_.pop_front();
-        }
-        Outcome outcome = runOne(std::move(file));
-        {
-            std::lock_guard lock(mutex_);
-            finished_.push_back(std::move(outcome));
-        }
-        outcomeAvailable_.notify_all();
-    }
 }
 
 } // namespace lanternmoth

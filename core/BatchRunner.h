@@ -1,15 +1,15 @@
 #pragma once
-// Runs the per-file steps of one batch on a fixed set of worker threads and hands their results
-// back to the scanning thread in the order they finish.
+// Runs the per-file steps of one batch on a worker pool and hands their results back to the
+// scanning thread in the order they finish.
 
 #include "Cache/AsyncSemaphore.h"
 #include "FileAnalysisStep.h"
+#include "WorkerPool.h"
 
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace lanternmoth {
@@ -22,9 +22,10 @@ public:
         std::exception_ptr error;
     };
 
-    /// `workers` threads serve the batches; each step holds a permit of `semaphore` while it
-    /// runs, so no more than its permits are ever in work at once.
-    BatchRunner(std::size_t workers, AsyncSemaphore& semaphore, const FileStepContext& context);
+    /// Each step holds a permit of `semaphore` while it runs, so no more than its permits are
+    /// ever in work at once.
+    BatchRunner(WorkerPool& pool, AsyncSemaphore& semaphore, const FileStepContext& context);
+    /// Waits for every step it started.
     ~BatchRunner();
     BatchRunner(const BatchRunner&) = delete;
     BatchRunner& operator=(const BatchRunner&) = delete;
@@ -38,19 +39,16 @@ public:
     void cancelAndDrain();
 
 private:
-    void workerLoop(std::stop_token stop);
     Outcome runOne(EnumeratedFile file);
 
+    WorkerPool& pool_;
     AsyncSemaphore& semaphore_;
     const FileStepContext& context_;
     std::mutex mutex_;
-    std::condition_variable_any workAvailable_;
     std::condition_variable outcomeAvailable_;
-    std::deque<EnumeratedFile> pending_;
     std::deque<Outcome> finished_;
     std::size_t outstanding_ = 0;
     bool batchCancelled_ = false;
-    std::vector<std::jthread> workers_;
 };
 
 } // namespace lanternmoth

@@ -6,27 +6,26 @@ namespace lanternmoth {
 
 namespace {
 
-/// The name part (second to last) of an id with at least three parts.
-std::optional<std::string_view> symbolName(std::string_view id) {
-    std::size_t last = id.rfind(':');
-    if (last == std::string_view::npos || last == 0) return std::nullopt;
-    std::size_t before = id.rfind(':', last - 1);
-    if (before == std::string_view::npos) return std::nullopt;
-    return id.substr(before + 1, last - before - 1);
-}
-
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+/// The candidate whose file is exactly `file`, if exactly one is.
+std::optional<std::string_view> onlyOneIn(const std::vector<NameCandidate>& candidates, std::string_view file) {
+    auto [first, last] = std::equal_range(candidates.begin(), candidates.end(), NameCandidate{{}, file},
+                                          [](const NameCandidate& a, const NameCandidate& b) { return a.file < b.file; });
+    if (last - first != 1) return std::nullopt;
+    return first->id;
+}
+
 /// The single candidate that `keep` accepts, if exactly one does.
 template <typename Predicate>
-std::optional<std::string_view> onlyOne(const std::vector<std::string_view>& candidates, Predicate keep) {
+std::optional<std::string_view> onlyOne(const std::vector<NameCandidate>& candidates, Predicate keep) {
     std::optional<std::string_view> found;
-    for (std::string_view id : candidates) {
-        if (!keep(id)) continue;
+    for (const NameCandidate& candidate : candidates) {
+        if (!keep(candidate.file)) continue;
         if (found) return std::nullopt;
-        found = id;
+        found = candidate.id;
     }
     return found;
 }
@@ -44,8 +43,16 @@ std::optional<std::string_view> symbolFilePath(std::string_view id) {
 SymbolNameIndex symbolNameIndex(const ProjectIR& model) {
     SymbolNameIndex index;
     for (const auto& [id, symbol] : model.symbols) {
-        if (auto name = symbolName(id)) index[*name].push_back(id);
+        std::string_view view = id;
+        if (auto file = symbolFilePath(view)) {
+            std::size_t nameStart = file->size() + 1;
+            std::string_view name = view.substr(nameStart, view.rfind(':') - nameStart);
+            index[name].push_back({view, *file});
+        }
     }
+    for (auto& [name, candidates] : index)
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const NameCandidate& a, const NameCandidate& b) { return a.file < b.file; });
     return index;
 }
 
@@ -54,20 +61,19 @@ std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, con
     auto entry = nameIndex.find(calleeName);
     if (entry == nameIndex.end() || entry->second.empty()) return std::nullopt;
     const auto& candidates = entry->second;
-    if (candidates.size() == 1) return candidates.front();
+    if (candidates.size() == 1) return candidates.front().id;
 
-    if (auto imported = imports.find(std::string(calleeName)); imported != imports.end()) {
+    if (auto imported = imports.find(calleeName); imported != imports.end()) {
         const std::string& p = imported->second;
-        if (auto id = onlyOne(candidates, [&](std::string_view c) { return *symbolFilePath(c) == p; })) return id;
+        if (auto id = onlyOneIn(candidates, p)) return id;
         const std::string suffixes[] = {p, p + ".ts", p + ".tsx", p + "/index.ts", p + "/index.tsx"};
-        auto bySuffix = onlyOne(candidates, [&](std::string_view c) {
-            std::string_view file = *symbolFilePath(c);
+        auto bySuffix = onlyOne(candidates, [&](std::string_view file) {
             return std::any_of(std::begin(suffixes), std::end(suffixes),
-                               [&](const std::string& s) { return endsWith(file, s); });
+                               [&](const std::string& suffix) { return endsWith(file, suffix); });
         });
         if (bySuffix) return bySuffix;
     }
-    return onlyOne(candidates, [&](std::string_view c) { return *symbolFilePath(c) == currentFileRelPath; });
+    return onlyOneIn(candidates, currentFileRelPath);
 }
 
 void link(const std::string& callerId, std::string_view calleeId, ProjectIR& model) {

@@ -13,9 +13,16 @@
 
 namespace lanternmoth {
 
-/// Symbol name → ids carrying it. Views point into the keys of the model's symbol map, which
-/// must outlive the index and keep its keys.
-using SymbolNameIndex = std::unordered_map<std::string_view, std::vector<std::string_view>>;
+/// One symbol that carries a name, with its id's file part.
+struct NameCandidate {
+    std::string_view id;
+    std::string_view file;
+};
+
+/// Symbol name → the symbols carrying it, ordered by file so that the rules that want a file
+/// exactly find it without scanning. Views point into the keys of the model's symbol map,
+/// which must outlive the index and keep its keys.
+using SymbolNameIndex = std::unordered_map<std::string_view, std::vector<NameCandidate>>;
 
 SymbolNameIndex symbolNameIndex(const ProjectIR& model);
 

@@ -2,30 +2,14 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "FileBytes.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
 #include "SymbolScanner.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace lanternmoth {
 
 namespace {
-
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0) close(fd);
-    }
-};
-
-[[noreturn]] void throwReadError(const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error("Cannot read source file", path,
-                                            std::error_code(error, std::generic_category()));
-}
 
 std::optional<CachedFileResult> reusableRecord(const std::optional<std::filesystem::path>& location,
                                                const std::string& hash) {
@@ -37,31 +21,10 @@ std::optional<CachedFileResult> reusableRecord(const std::optional<std::filesyst
 
 } // namespace
 
-std::string readSourceFile(const std::filesystem::path& path) {
-    FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) throwReadError(path, errno);
-    struct stat info {};
-    if (fstat(file.fd, &info) != 0) throwReadError(path, errno);
-    if (S_ISDIR(info.st_mode)) throwReadError(path, EISDIR);
-    std::string bytes;
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[1 << 16];
-    while (true) {
-        ssize_t n = read(file.fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throwReadError(path, errno);
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
-
 FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context) {
     if (context.isCancelled && context.isCancelled()) throw SymbolScannerError::cancelled();
 
-    const std::string bytes = readSourceFile(file.url);
+    const std::string bytes = readFileBytes(file.url);
     const std::string hash = sha256Hex(bytes);
 
     if (auto record = reusableRecord(ProjectCache::fileRecordURL(context.rootURL, file.relPath), hash))

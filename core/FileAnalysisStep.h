@@ -35,7 +35,4 @@ struct FileStepResult {
 /// the file cannot be read, and ts::LanguageError when the grammar cannot be set.
 FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context);
 
-/// The whole file; throws std::filesystem::filesystem_error naming the file on failure.
-std::string readSourceFile(const std::filesystem::path& path);
-
 } // namespace lanternmoth

@@ -1,15 +1,18 @@
 #include "SymbolScanner.h"
 
 #include "BatchRunner.h"
+#include "WorkerPool.h"
 #include "CallLinker.h"
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "FileBytes.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
 #include "Resolution/TSConfigResolver.h"
 #include "RunSeededHash.h"
 
 #include <algorithm>
+#include <latch>
 #include <thread>
 
 namespace lanternmoth {
@@ -47,14 +50,12 @@ namespace {
 
 constexpr std::int64_t kCacheSchema = 3;
 constexpr std::int64_t kLinkYieldInterval = 500;
+constexpr std::size_t kLinkChunkSize = 256;
 
 /// The bytes of the root's "tsconfig.json", else of its "jsconfig.json", hashed as stored.
 std::optional<std::string> tsconfigHash(const fs::path& root) {
     for (const char* name : {"tsconfig.json", "jsconfig.json"}) {
-        try {
-            return sha256Hex(readSourceFile(root / name));
-        } catch (const fs::filesystem_error&) {
-        }
+        if (auto bytes = readFileIfPossible(root / name)) return sha256Hex(*bytes);
     }
     return std::nullopt;
 }
@@ -78,7 +79,10 @@ std::string cacheKeyHash(const std::vector<PluginPtr>& active, const Lanternmoth
 }
 
 void alignCache(const fs::path& root, const std::string& keyHash) {
-    if (auto meta = ProjectCache::loadMeta(root); meta && (meta->schema != kCacheSchema || meta->keyHash != keyHash))
+    // Only metadata that loads and matches vouches for the stored records: under a missing or
+    // damaged "meta.json" they may come from another key (another tsconfig, say). On a first
+    // scan there is nothing to empty.
+    if (auto meta = ProjectCache::loadMeta(root); !meta || meta->schema != kCacheSchema || meta->keyHash != keyHash)
         ProjectCache::invalidateProject(root);
     ProjectCache::saveMeta({kCacheSchema, keyHash, nowReferenceSeconds()}, root);
 }
@@ -106,7 +110,8 @@ public:
         const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
         FileStepContext context{root_, &pluginByExt, tsconfig ? &*tsconfig : nullptr, isCancelled_};
-        BatchRunner runner(static_cast<std::size_t>(permits), semaphore, context);
+        WorkerPool pool(static_cast<std::size_t>(permits));
+        BatchRunner runner(pool, semaphore, context);
 
         const std::size_t batchLimit = static_cast<std::size_t>(std::max<std::int64_t>(batchSize, 1));
         std::vector<EnumeratedFile> batch;
@@ -121,7 +126,7 @@ public:
         if (!finished) throw SymbolScannerError::cancelled();
         if (!batch.empty()) flush(runner, batch);
 
-        linkCalls();
+        linkCalls(pool);
         return std::move(model_);
     }
 
@@ -160,25 +165,53 @@ private:
         }
     }
 
-    void linkCalls() {
+    void linkCalls(WorkerPool& pool) {
         report(ScanPhase::linking, 0, std::nullopt);
         const SymbolNameIndex nameIndex = symbolNameIndex(model_);
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::int64_t linked = 0;
+        std::vector<EnumeratedFile> chunk;
+        // Records are read and decoded on the workers a chunk at a time; linking itself, and
+        // every report, stays on this thread in walk order.
+        auto linkChunk = [&] {
+            std::vector<std::optional<CachedFileResult>> records = loadRecords(pool, chunk);
+            for (std::size_t i = 0; i < chunk.size(); ++i) {
+                ++linked;
+                report(ScanPhase::linking, linked, chunk[i].relPath);
+                if (!records[i]) continue;
+                linkRecord(*records[i], chunk[i].relPath, nameIndex, model_);
+                if (linked % kLinkYieldInterval == 0) std::this_thread::yield();
+            }
+            chunk.clear();
+        };
         bool finished = walkSourceFiles(root_, exclude_, pluginByExt, isCancelled_, [&](EnumeratedFile&& file) {
-            ++linked;
-            report(ScanPhase::linking, linked, file.relPath);
-            std::optional<CachedFileResult> record;
-            if (auto kept = unstored_.find(file.relPath); kept != unstored_.end()) record = std::move(kept->second);
-            else record = ProjectCache::loadFile(root_, file.relPath);
-            if (!record) return;
-            linkRecord(*record, file.relPath, nameIndex, model_);
-            if (linked % kLinkYieldInterval == 0) std::this_thread::yield();
+            chunk.push_back(std::move(file));
+            if (chunk.size() == kLinkChunkSize) linkChunk();
         });
         if (!finished) throw SymbolScannerError::cancelled();
+        linkChunk();
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);
+    }
+
+    /// The records of the files, in their order: kept ones from memory, the rest from disk.
+    std::vector<std::optional<CachedFileResult>> loadRecords(WorkerPool& pool, const std::vector<EnumeratedFile>& files) {
+        std::vector<std::optional<CachedFileResult>> records(files.size());
+        std::latch done(static_cast<std::ptrdiff_t>(files.size()));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (auto kept = unstored_.find(files[i].relPath); kept != unstored_.end()) {
+                records[i] = std::move(kept->second);
+                done.count_down();
+                continue;
+            }
+            pool.post([&, i] {
+                records[i] = ProjectCache::loadFile(root_, files[i].relPath);
+                done.count_down();
+            });
+        }
+        done.wait();
+        return records;
     }
 
     const fs::path root_;

@@ -19,7 +19,7 @@ struct CachedCallSite {
 };
 
 /// Local name bound by an import → project-relative path it resolves to.
-using ImportMap = std::map<std::string, std::string>;
+using ImportMap = std::map<std::string, std::string, std::less<>>;
 
 struct CachedFileResult {
     std::string fileHash;

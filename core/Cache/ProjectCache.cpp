@@ -1,6 +1,7 @@
 #include "Cache/ProjectCache.h"
 
 #include "Cache/Hashing.h"
+#include "FileBytes.h"
 #include "Paths.h"
 
 #include <unistd.h>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace lanternmoth {
@@ -44,6 +44,7 @@ std::optional<fs::path> userDataFolder() {
 /// is a success: what matters is that one is there afterwards.
 bool ensureFolder(const fs::path& folder) {
     std::error_code ec;
+    if (fs::is_directory(folder, ec)) return true; // the common case costs one stat
     fs::create_directories(folder, ec);
     return fs::is_directory(folder, ec);
 }
@@ -62,18 +63,10 @@ std::optional<fs::path> metaURL(const fs::path& projectRoot) {
     return *folder / "meta.json";
 }
 
-std::optional<std::string> readWholeFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
-
 /// Parses and decodes one stored document; any failure is a miss.
 template <typename Decode>
 auto loadDocument(const fs::path& file, Decode decode) -> std::optional<decltype(decode(Json()))> {
-    auto bytes = readWholeFile(file);
+    auto bytes = readFileIfPossible(file);
     if (!bytes) return std::nullopt;
     try {
         return decode(json_fields::parse(*bytes));

@@ -1,28 +1,9 @@
 #include "Config/LanternmothConfig.h"
 
+#include "FileBytes.h"
 #include "Paths.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace lanternmoth {
-
-namespace {
-
-/// The whole file, or nothing when it is not a readable regular file. Folders count as
-/// unreadable, and so do pipes and devices, which could block the scan or never end.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
-}
-
-} // namespace
 
 const LanternmothConfig& LanternmothConfig::defaultConfig() {
     static const LanternmothConfig config{
@@ -36,7 +17,7 @@ std::optional<LanternmothConfig> LanternmothConfig::loadIfPresent(const std::fil
     for (const auto& candidate : {projectRoot / "lanternmoth.json", projectRoot / ".lanternmoth" / "config.json"}) {
         if (!pathExists(candidate)) continue;
         // The first candidate that exists is the only one tried, even when it turns out unusable.
-        auto bytes = readWholeFile(candidate);
+        auto bytes = readFileIfPossible(candidate);
         if (!bytes) return std::nullopt;
         try {
             return configFromJson(json_fields::parse(*bytes));

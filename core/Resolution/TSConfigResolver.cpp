@@ -1,12 +1,12 @@
 #include "Resolution/TSConfigResolver.h"
 
+#include "FileBytes.h"
 #include "Paths.h"
 
 #include <nlohmann/json.hpp>
 #include <utf8proc.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace lanternmoth {
 
@@ -14,18 +14,6 @@ namespace {
 
 // Ordered so that "paths" keeps the file's order of keys.
 using OrderedJson = nlohmann::ordered_json;
-
-std::optional<std::string> readBytes(const fs::path& path) {
-    // Read through istream::read, which turns a failing read (a folder, say) into badbit; the
-    // stream buffer on its own throws.
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes;
-    char chunk[1 << 14];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) return std::nullopt;
-    return bytes;
-}
 
 bool isValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
@@ -88,7 +76,7 @@ std::optional<TSConfigResolver> TSConfigResolver::loadIfPresent(const fs::path& 
     for (const char* name : {"tsconfig.json", "jsconfig.json"}) {
         fs::path file = projectRoot / name;
         if (!pathExists(file)) continue;
-        std::optional<std::string> bytes = readBytes(file);
+        std::optional<std::string> bytes = readFileIfPossible(file);
         if (!bytes || !isValidUtf8(*bytes)) return std::nullopt;
         OrderedJson document = OrderedJson::parse(sanitizeJSON5ish(*bytes), nullptr, /*allow_exceptions=*/false);
         if (!document.is_object()) return std::nullopt;
