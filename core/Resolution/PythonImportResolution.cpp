@@ -65,10 +65,20 @@ PythonResolution resolvedAt(const fs::path& location, const fs::path& root) {
     return {PythonResolution::Outcome::resolved, relativePath(location, root)};
 }
 
+/// A component of a dotted name stands for one entry of its folder. One holding "/" would make
+/// the path start over elsewhere, even outside the project, and the file system reads a NUL byte
+/// as the end of the path, so a component with either names nothing.
+bool namesOneEntry(std::string_view component) {
+    return component.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 /// The package ("x/y/__init__.py") or else the module ("x/y.py") of a dotted name under `base`.
 std::optional<fs::path> resolveDotted(const fs::path& base, std::string_view dotted) {
     fs::path p = base;
-    for (const auto& component : dottedComponents(dotted)) p /= component;
+    for (const auto& component : dottedComponents(dotted)) {
+        if (!namesOneEntry(component)) return std::nullopt;
+        p /= component;
+    }
     if (fs::path package = p / "__init__.py"; pathExists(package)) return package;
     fs::path module = p;
     module += ".py";
@@ -158,7 +168,7 @@ PythonResolution resolvePythonModule(std::string_view moduleSpec, const fs::path
         base = rootURL;
         std::vector<std::string> components = dottedComponents(rest);
         std::string top = components.empty() ? rest : components.front();
-        if (!pathExists(rootURL / (top + ".py")) && !pathExists(rootURL / top))
+        if (!namesOneEntry(top) || (!pathExists(rootURL / (top + ".py")) && !pathExists(rootURL / top)))
             return {PythonResolution::Outcome::external, {}};
     }
 

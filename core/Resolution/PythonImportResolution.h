@@ -45,7 +45,8 @@ std::pair<std::string, std::optional<std::string>> splitAs(std::string_view text
 std::pair<std::size_t, std::string> splitLeadingDots(std::string_view text);
 
 /// Looks for the module among the project's files: relative imports from the importing file's
-/// folder, absolute ones from the root when their top-level package lies in it.
+/// folder, absolute ones from the root when their top-level package lies in it. A dotted name's
+/// components name entries of their folder: one holding "/" or a NUL names nothing.
 PythonResolution resolvePythonModule(std::string_view moduleSpec, const std::filesystem::path& importingFile,
                                      const std::filesystem::path& rootURL, bool preferSubmodule,
                                      const std::optional<std::string>& submoduleName);

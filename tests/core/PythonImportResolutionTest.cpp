@@ -176,3 +176,29 @@ TEST(PythonImportResolution, GivesNotFoundForAnEmptyModule) {
     for (const char* spec : {"", " \u3000"})
         EXPECT_EQ(resolvePythonModule(spec, kFixture / "app/main.py", kFixture, true, "app"), kNotFound) << spec;
 }
+
+TEST(PythonImportResolution, ANameHoldingASlashOrNulNamesNothing) {
+    const TempDir scratch;
+    const fs::path project = scratch / "project";
+    writeFile(project / "app/main.py", "");
+    writeFile(project / "x/__init__.py", "");
+    writeFile(project / "x/a/notes.txt", "");
+    writeFile(scratch / "secret.py", "");
+    const std::string secret = (scratch / "secret").string();
+    const struct {
+        std::string statement;
+        PythonResolution expected;
+    } cases[] = {
+        // A name holding "/" would otherwise restart the path at the file-system root.
+        {"from x import " + secret, resolvedTo("x/__init__.py")},
+        {"from x." + secret + " import y", kNotFound},
+        {"import " + secret, kExternal},
+        // The file system would read only up to the NUL byte, "x/a", which exists.
+        {std::string("from x import a\0b", 17), resolvedTo("x/__init__.py")},
+        // Dots climb by folders, above the root too: what is found there keeps its absolute path.
+        {"from .. import x", resolvedTo("x/__init__.py")},
+        {"from ... import secret", resolvedTo(secret + ".py")},
+        {"from ........ import tmp", kNotFound},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resolveStatement(c.statement, project, "app/main.py"), c.expected) << c.statement;
+}
