@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::size_t kMaxRepeatedModuleBytes = 1 << 20;
+
 bool isWhiteSpace(utf8proc_int32_t c) {
     if ((c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029) return true;
     return utf8proc_category(c) == UTF8PROC_CATEGORY_ZS;
@@ -144,7 +146,12 @@ std::vector<ImportEntry> parsePythonImportStatement(std::string_view statement) 
         if (importAt == std::string::npos) return entries;
         std::string module = trimWhiteSpace(std::string_view(text).substr(5, importAt - 5));
         std::string rest = trimWhiteSpace(std::string_view(text).substr(importAt + 8));
-        for (const auto& part : commaParts(rest)) {
+        std::vector<std::string> parts = commaParts(rest);
+        // Every entry repeats the module text, in its own fields and in its diagnostic. No real
+        // import comes near this bound, while a crafted one could otherwise turn a small file
+        // into gigabytes of entries.
+        if (module.size() * parts.size() > kMaxRepeatedModuleBytes) return entries;
+        for (const auto& part : parts) {
             auto [name, alias] = splitAs(part);
             std::vector<std::string> components = dottedComponents(name);
             std::string local = alias ? *alias : (components.empty() ? name : components.back());

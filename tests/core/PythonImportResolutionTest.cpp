@@ -202,3 +202,12 @@ TEST(PythonImportResolution, ANameHoldingASlashOrNulNamesNothing) {
     };
     for (const auto& c : cases) EXPECT_EQ(resolveStatement(c.statement, project, "app/main.py"), c.expected) << c.statement;
 }
+
+TEST(PythonImportStatement, AStatementRepeatingAHugeModuleBindsNothing) {
+    // 5,000 names after a 10 KB module would repeat the module 5,000 times over.
+    std::string names;
+    for (int i = 0; i < 5000; ++i) names += "a" + std::to_string(i) + ",";
+    EXPECT_TRUE(parsePythonImportStatement("from " + std::string(10000, 'm') + " import " + names).empty());
+    // Long but real-sized statements still read whole.
+    EXPECT_EQ(parsePythonImportStatement("from " + std::string(200, 'm') + " import " + names).size(), 5000u);
+}
