@@ -27,12 +27,9 @@ constexpr const char* kCallQuery = "(\n  (call_expression\n\tfunction: (identifi
 /// empty, which skips its pass alone.
 const std::optional<ts::Query>& queryFor(Pass pass) {
     static const std::array<std::optional<ts::Query>, 4> queries = [] {
-        const TSLanguage* tsx = tree_sitter_tsx();
+        const std::vector<std::string_view> sources = JSFamilyPlugin::querySources();
         std::array<std::optional<ts::Query>, 4> compiled;
-        compiled[std::size_t(Pass::declarations)] = ts::Query::compile(tsx, kDeclarationQuery);
-        compiled[std::size_t(Pass::calls)] = ts::Query::compile(tsx, kCallQuery);
-        compiled[std::size_t(Pass::imports)] = ts::Query::compile(tsx, kImportQuery);
-        compiled[std::size_t(Pass::arrowFunctions)] = ts::Query::compile(tsx, kArrowFunctionQuery);
+        for (std::size_t i = 0; i < compiled.size(); ++i) compiled[i] = ts::Query::compile(tree_sitter_tsx(), sources[i]);
         return compiled;
     }();
     return queries[std::size_t(pass)];
@@ -114,6 +111,11 @@ void collectCalls(const AnalysisInput& input, std::vector<CachedCallSite>& calls
 } // namespace
 
 const TSLanguage* JSFamilyPlugin::language(std::string_view) const { return tree_sitter_tsx(); }
+
+std::vector<std::string_view> JSFamilyPlugin::querySources() {
+    // In the order of Pass, which indexes the compiled queries.
+    return {kDeclarationQuery, kArrowFunctionQuery, kImportQuery, kCallQuery};
+}
 
 FileAnalysisResult JSFamilyPlugin::analyzeFile(const AnalysisInput& input) const {
     FileAnalysisResult result;

@@ -5,6 +5,7 @@
 #include "Languages/LanguagePlugin.h"
 
 #include <string_view>
+#include <vector>
 
 namespace lanternmoth {
 
@@ -15,6 +16,9 @@ public:
     /// The TSX grammar for every extension: it is a superset that also reads JSX in plain .js files.
     const TSLanguage* language(std::string_view fileExtension) const override;
     FileAnalysisResult analyzeFile(const AnalysisInput& input) const override;
+
+    /// The exact query texts the analysis compiles, for tools that time the query work alone.
+    static std::vector<std::string_view> querySources();
 };
 
 /// A function whose name starts with an upper-case letter (Lu or Lt) is taken for a UI component.

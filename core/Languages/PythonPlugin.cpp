@@ -17,12 +17,12 @@ constexpr const char* kCallQuery =
 /// Compiled once per process and shared by every analysis; a query that does not compile stays
 /// empty and only its pass is skipped.
 const std::optional<ts::Query>& declarationQuery() {
-    static const std::optional<ts::Query> query = ts::Query::compile(tree_sitter_python(), kDeclarationQuery);
+    static const std::optional<ts::Query> query = ts::Query::compile(tree_sitter_python(), PythonPlugin::querySources()[0]);
     return query;
 }
 
 const std::optional<ts::Query>& callQuery() {
-    static const std::optional<ts::Query> query = ts::Query::compile(tree_sitter_python(), kCallQuery);
+    static const std::optional<ts::Query> query = ts::Query::compile(tree_sitter_python(), PythonPlugin::querySources()[1]);
     return query;
 }
 
@@ -93,6 +93,11 @@ void collectCalls(const AnalysisInput& input, const PythonScopes& scopes, std::v
 } // namespace
 
 const TSLanguage* PythonPlugin::language(std::string_view) const { return tree_sitter_python(); }
+
+std::vector<std::string_view> PythonPlugin::querySources() {
+    // The declaration query first, then the call query: the order the accessors above index.
+    return {kDeclarationQuery, kCallQuery};
+}
 
 FileAnalysisResult PythonPlugin::analyzeFile(const AnalysisInput& input) const {
     FileAnalysisResult result;

@@ -5,6 +5,7 @@
 #include "Languages/LanguagePlugin.h"
 
 #include <string_view>
+#include <vector>
 
 namespace lanternmoth {
 
@@ -14,6 +15,9 @@ public:
     std::vector<std::string> fileExtensions() const override { return {"py"}; }
     const TSLanguage* language(std::string_view fileExtension) const override;
     FileAnalysisResult analyzeFile(const AnalysisInput& input) const override;
+
+    /// The exact query texts the analysis compiles, for tools that time the query work alone.
+    static std::vector<std::string_view> querySources();
 };
 
 } // namespace lanternmoth

@@ -1,0 +1,41 @@
+#pragma once
+// The command line of lanternmoth-bench: one sub-command and its options.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace lanternmoth::bench {
+
+/// A command line that cannot be run; the message says what is wrong, for the usage text.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Command { scan, compare, gen };
+
+struct BenchOptions {
+    Command command = Command::scan;
+    /// The project folder for scan and compare, the output folder for gen.
+    std::filesystem::path folder;
+    /// The defaults match what the application passes to the scanner.
+    std::int64_t parallel = 4;
+    std::int64_t batch = 200;
+    std::optional<std::filesystem::path> exportFile;
+    /// Only for gen, where it is required.
+    std::int64_t files = 0;
+};
+
+/// Reads the arguments after the program name. Throws UsageError for an unknown command or
+/// option, a missing value, a value that is not a positive integer, or an option the command
+/// does not take.
+BenchOptions parseCommandLine(const std::vector<std::string>& arguments);
+
+/// The text printed with a usage error.
+std::string usageText();
+
+} // namespace lanternmoth::bench

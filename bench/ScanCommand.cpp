@@ -1,0 +1,36 @@
+#include "ScanCommand.h"
+
+#include "Export/ProjectExport.h"
+#include "ModelSummary.h"
+#include "ResourceUsage.h"
+#include "TimedScan.h"
+
+#include <fstream>
+#include <iomanip>
+#include <ostream>
+#include <stdexcept>
+
+namespace lanternmoth::bench {
+
+namespace {
+
+void writeExport(const ProjectIR& model, const std::filesystem::path& file) {
+    const std::string bytes = ProjectExport::projectIRJSON(model, true);
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    stream.close();
+    if (!stream) throw std::runtime_error("cannot write " + file.string());
+}
+
+} // namespace
+
+int runScanCommand(const BenchOptions& options, std::ostream& out) {
+    const TimedScan scan = runTimedScan(options.folder, options.parallel, options.batch);
+    printSummary(out, summarize(scan.model, scan.files));
+    out << std::fixed << std::setprecision(3) << "seconds: " << scan.seconds << '\n'
+        << std::setprecision(1) << "peak RSS MiB: " << peakResidentMiB() << '\n';
+    if (options.exportFile) writeExport(scan.model, *options.exportFile);
+    return 0;
+}
+
+} // namespace lanternmoth::bench

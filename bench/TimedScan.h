@@ -1,0 +1,22 @@
+#pragma once
+// One scan as the application runs it (default plugins, default excludes), timed.
+
+#include "ImpactGraph.h"
+
+#include <cstdint>
+#include <filesystem>
+
+namespace lanternmoth::bench {
+
+struct TimedScan {
+    ProjectIR model;
+    /// Files whose per-file step finished, from the scan's own progress reports.
+    std::int64_t files = 0;
+    /// The whole scan, its own file count included.
+    double seconds = 0;
+};
+
+/// Lets every scanner error through: a benchmark of a failed scan would be meaningless.
+TimedScan runTimedScan(const std::filesystem::path& root, std::int64_t parallel, std::int64_t batch);
+
+} // namespace lanternmoth::bench
