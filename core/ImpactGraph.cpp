@@ -1,6 +1,7 @@
 #include "ImpactGraph.h"
 
 #include "HashCombine.h"
+#include "JsonReading.h"
 
 namespace lanternmoth {
 
@@ -9,15 +10,36 @@ constexpr std::string_view kKindWords[] = {"function", "method", "component", "c
 // 2001-01-01 00:00:00 UTC in Unix seconds.
 constexpr double kReferenceEpochUnixSeconds = 978307200.0;
 
-std::set<std::string> stringSet(const Json& value, const char* name) {
-    auto list = json_fields::asStringArray(value, name);
-    return {std::make_move_iterator(list.begin()), std::make_move_iterator(list.end())};
+std::set<std::string> stringSet(JsonElement value, const char* name) {
+    auto list = json_reading::asStringArray(value, name);
+    return {list.begin(), list.end()};
 }
 
 Json stringArray(const std::set<std::string>& values) {
     Json out = Json::array();
     for (const auto& v : values) out.push_back(v);
     return out;
+}
+
+TextRange textRangeFromJson(JsonElement v) {
+    using namespace json_reading;
+    return TextRange{requireInteger(v, "startLine"), requireInteger(v, "startCol"), requireInteger(v, "endLine"),
+                     requireInteger(v, "endCol")};
+}
+
+ProjectIR projectIRFromJson(JsonElement v) {
+    using namespace json_reading;
+    ProjectIR model;
+    model.projectId = requireString(v, "projectId");
+    model.lastScan = requireNumber(v, "lastScan");
+    const auto symbols = asMap(require(v, "symbols"), "symbols");
+    model.symbols.reserve(symbols.size());
+    // The member name is the key, whatever the "id" inside says.
+    for (const auto& [name, symbol] : symbols) model.symbols.emplace(name, symbolFromJson(symbol));
+    if (auto diagnostics = optional(v, "diagnostics")) {
+        for (JsonElement d : asArray(*diagnostics, "diagnostics")) model.diagnostics.push_back(diagnosticFromJson(d));
+    }
+    return model;
 }
 } // namespace
 
@@ -81,19 +103,13 @@ Json toJson(const ProjectIR& model) {
                 {"diagnostics", std::move(diagnostics)}};
 }
 
-TextRange textRangeFromJson(const Json& v) {
-    using namespace json_fields;
-    return TextRange{requireInteger(v, "startLine"), requireInteger(v, "startCol"), requireInteger(v, "endLine"),
-                     requireInteger(v, "endCol")};
-}
-
-Symbol symbolFromJson(const Json& v) {
-    using namespace json_fields;
+Symbol symbolFromJson(JsonElement v) {
+    using namespace json_reading;
     Symbol s;
     s.id = requireString(v, "id");
-    std::string word = requireString(v, "kind");
+    const std::string_view word = requireString(v, "kind");
     auto kind = symbolKindFromWord(word);
-    if (!kind) throw DecodeError("member \"kind\" has the unknown word \"" + word + "\"");
+    if (!kind) throw DecodeError("member \"kind\" has the unknown word \"" + std::string(word) + "\"");
     s.kind = *kind;
     s.range = textRangeFromJson(require(v, "range"));
     s.refsIn = stringSet(require(v, "refsIn"), "refsIn");
@@ -101,22 +117,7 @@ Symbol symbolFromJson(const Json& v) {
     return s;
 }
 
-ProjectIR projectIRFromJson(const Json& v) {
-    using namespace json_fields;
-    ProjectIR model;
-    model.projectId = requireString(v, "projectId");
-    model.lastScan = requireNumber(v, "lastScan");
-    const Json& symbols = asObject(require(v, "symbols"), "symbols");
-    model.symbols.reserve(symbols.size());
-    // The member name is the key, whatever the "id" inside says.
-    for (auto it = symbols.begin(); it != symbols.end(); ++it) model.symbols.emplace(it.key(), symbolFromJson(it.value()));
-    if (const Json* diagnostics = optional(v, "diagnostics")) {
-        for (const Json& d : asArray(*diagnostics, "diagnostics")) model.diagnostics.push_back(diagnosticFromJson(d));
-    }
-    return model;
-}
-
-ProjectIR decodeProjectIR(std::string_view bytes) { return projectIRFromJson(json_fields::parse(bytes)); }
+ProjectIR decodeProjectIR(std::string_view bytes) { return json_reading::decodeDocument(bytes, projectIRFromJson); }
 
 } // namespace lanternmoth
 

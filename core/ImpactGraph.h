@@ -2,6 +2,7 @@
 // The project model: symbols keyed by id, their source ranges and call references, and the
 // import diagnostics of the scan that produced it.
 
+#include "JsonElement.h"
 #include "JsonFields.h"
 #include "Resolution/ResolutionDiagnostic.h"
 
@@ -68,11 +69,10 @@ Json toJson(const TextRange& range);
 Json toJson(const Symbol& symbol);
 Json toJson(const ProjectIR& model);
 
-/// Strict decoding; every failure throws DecodeError naming the member.
-TextRange textRangeFromJson(const Json& value);
-Symbol symbolFromJson(const Json& value);
-ProjectIR projectIRFromJson(const Json& value);
-/// Parses and decodes a project-model document.
+/// Strict decoding of one symbol inside a parsed document (see JsonReading.h); every failure
+/// throws DecodeError naming the member.
+Symbol symbolFromJson(JsonElement value);
+/// Parses and decodes a project-model document, all or nothing; throws DecodeError.
 ProjectIR decodeProjectIR(std::string_view bytes);
 
 } // namespace lanternmoth

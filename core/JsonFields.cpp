@@ -36,13 +36,16 @@ std::int64_t asInteger(const Json& value, const char* name) {
         fail(name, "an integer within 64 bits");
     }
     if (value.is_number_float()) {
-        double d = value.get<double>();
-        // Whole numbers written with a fraction or exponent (2.0, 1e3) are still integers.
-        if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
-            return static_cast<std::int64_t>(d);
+        if (auto whole = wholeNumberAsInteger(value.get<double>())) return *whole;
         fail(name, "a whole number");
     }
     fail(name, "an integer");
+}
+
+std::optional<std::int64_t> wholeNumberAsInteger(double d) {
+    if (std::isfinite(d) && d == std::trunc(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
+        return static_cast<std::int64_t>(d);
+    return std::nullopt;
 }
 
 double asNumber(const Json& value, const char* name) {
@@ -72,9 +75,13 @@ std::vector<std::string> asStringArray(const Json& value, const char* name) {
 }
 
 Json parse(std::string_view bytes) {
+    // The parser takes a NUL byte for the end of the input and would accept "{}\0garbage". JSON
+    // has no raw NUL anywhere, inside strings or out.
+    if (bytes.find('\0') != std::string_view::npos) throw DecodeError("not valid JSON: a NUL byte");
     try {
         return Json::parse(bytes.begin(), bytes.end());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Besides syntax errors, a number too large for a double ("1e400") ends the parse.
         throw DecodeError(std::string("not valid JSON: ") + e.what());
     }
 }

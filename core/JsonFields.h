@@ -33,6 +33,9 @@ const Json* optional(const Json& object, const char* name);
 
 std::string asString(const Json& value, const char* name);
 std::int64_t asInteger(const Json& value, const char* name);
+/// A whole number within 64 bits as an integer, else nothing. Integers written with a fraction
+/// or exponent (2.0, 1e3) are still integers; every reader of integer members shares this rule.
+std::optional<std::int64_t> wholeNumberAsInteger(double value);
 double asNumber(const Json& value, const char* name);
 std::vector<std::string> asStringArray(const Json& value, const char* name);
 const Json& asArray(const Json& value, const char* name);

@@ -1,8 +1,35 @@
 #include "Cache/CachedFileResult.h"
 
 #include "HashCombine.h"
+#include "JsonReading.h"
 
 namespace lanternmoth {
+
+namespace {
+
+CachedCallSite callSiteFromJson(JsonElement v) {
+    using namespace json_reading;
+    return CachedCallSite{std::string(requireString(v, "callerId")), std::string(requireString(v, "calleeName"))};
+}
+
+CachedFileResult cachedFileResultFromJson(JsonElement v) {
+    using namespace json_reading;
+    CachedFileResult r;
+    r.fileHash = requireString(v, "fileHash");
+    const JsonArray symbols = asArray(require(v, "symbols"), "symbols");
+    r.symbols.reserve(symbols.size());
+    for (JsonElement s : symbols) r.symbols.push_back(symbolFromJson(s));
+    for (const auto& [name, path] : asMap(require(v, "imports"), "imports"))
+        r.imports.emplace(name, asString(path, "imports"));
+    const JsonArray calls = asArray(require(v, "calls"), "calls");
+    r.calls.reserve(calls.size());
+    for (JsonElement c : calls) r.calls.push_back(callSiteFromJson(c));
+    for (JsonElement d : asArray(require(v, "diagnostics"), "diagnostics"))
+        r.diagnostics.push_back(diagnosticFromJson(d));
+    return r;
+}
+
+} // namespace
 
 Json toJson(const CachedCallSite& c) { return Json{{"callerId", c.callerId}, {"calleeName", c.calleeName}}; }
 
@@ -22,22 +49,8 @@ Json toJson(const CachedFileResult& r) {
                 {"diagnostics", std::move(diagnostics)}};
 }
 
-CachedCallSite callSiteFromJson(const Json& v) {
-    using namespace json_fields;
-    return CachedCallSite{requireString(v, "callerId"), requireString(v, "calleeName")};
-}
-
-CachedFileResult cachedFileResultFromJson(const Json& v) {
-    using namespace json_fields;
-    CachedFileResult r;
-    r.fileHash = requireString(v, "fileHash");
-    for (const Json& s : asArray(require(v, "symbols"), "symbols")) r.symbols.push_back(symbolFromJson(s));
-    const Json& imports = asObject(require(v, "imports"), "imports");
-    for (auto it = imports.begin(); it != imports.end(); ++it) r.imports.emplace(it.key(), asString(it.value(), "imports"));
-    for (const Json& c : asArray(require(v, "calls"), "calls")) r.calls.push_back(callSiteFromJson(c));
-    for (const Json& d : asArray(require(v, "diagnostics"), "diagnostics"))
-        r.diagnostics.push_back(diagnosticFromJson(d));
-    return r;
+CachedFileResult decodeCachedFileResult(std::string_view bytes) {
+    return json_reading::decodeDocument(bytes, cachedFileResultFromJson);
 }
 
 } // namespace lanternmoth

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lanternmoth {
@@ -33,9 +34,8 @@ struct CachedFileResult {
 
 Json toJson(const CachedCallSite& call);
 Json toJson(const CachedFileResult& record);
-/// Strict decoding; throws DecodeError.
-CachedCallSite callSiteFromJson(const Json& value);
-CachedFileResult cachedFileResultFromJson(const Json& value);
+/// Parses and decodes one record, all or nothing; throws DecodeError.
+CachedFileResult decodeCachedFileResult(std::string_view bytes);
 
 } // namespace lanternmoth
 

@@ -63,16 +63,20 @@ std::optional<fs::path> metaURL(const fs::path& projectRoot) {
     return *folder / "meta.json";
 }
 
-/// Parses and decodes one stored document; any failure is a miss.
+/// Reads and decodes one stored document; any failure is a miss.
 template <typename Decode>
-auto loadDocument(const fs::path& file, Decode decode) -> std::optional<decltype(decode(Json()))> {
+auto loadDocument(const fs::path& file, Decode decode) -> std::optional<decltype(decode(std::string_view()))> {
     auto bytes = readFileIfPossible(file);
     if (!bytes) return std::nullopt;
     try {
-        return decode(json_fields::parse(*bytes));
+        return decode(*bytes);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+ProjectCacheMeta decodeProjectCacheMeta(std::string_view bytes) {
+    return projectCacheMetaFromJson(json_fields::parse(bytes));
 }
 
 /// A file next to its target that is removed again unless it was moved over the target.
@@ -151,7 +155,7 @@ std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_v
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot) {
     auto file = metaURL(projectRoot);
     if (!file) return std::nullopt;
-    return loadDocument(*file, projectCacheMetaFromJson);
+    return loadDocument(*file, decodeProjectCacheMeta);
 }
 
 bool saveMeta(const ProjectCacheMeta& meta, const fs::path& projectRoot) {
@@ -171,7 +175,7 @@ bool saveFile(const CachedFileResult& record, const fs::path& projectRoot, std::
 }
 
 std::optional<CachedFileResult> loadRecord(const fs::path& recordFile) {
-    return loadDocument(recordFile, cachedFileResultFromJson);
+    return loadDocument(recordFile, decodeCachedFileResult);
 }
 
 bool saveRecord(const CachedFileResult& record, const fs::path& recordFile) {

@@ -1,6 +1,7 @@
 #include "Resolution/ResolutionDiagnostic.h"
 
 #include "HashCombine.h"
+#include "JsonReading.h"
 
 namespace lanternmoth {
 
@@ -27,16 +28,16 @@ Json toJson(const ResolutionDiagnostic& d) {
     return out;
 }
 
-ResolutionDiagnostic diagnosticFromJson(const Json& value) {
-    using namespace json_fields;
+ResolutionDiagnostic diagnosticFromJson(JsonElement value) {
+    using namespace json_reading;
     ResolutionDiagnostic d;
     d.importerPath = requireString(value, "importerPath");
     d.importPath = requireString(value, "importPath");
-    std::string word = requireString(value, "reason");
+    const std::string_view word = requireString(value, "reason");
     auto reason = reasonFromWord(word);
-    if (!reason) throw DecodeError("member \"reason\" has the unknown word \"" + word + "\"");
+    if (!reason) throw DecodeError("member \"reason\" has the unknown word \"" + std::string(word) + "\"");
     d.reason = *reason;
-    if (const Json* s = optional(value, "suggestion")) d.suggestion = asString(*s, "suggestion");
+    if (auto s = optional(value, "suggestion")) d.suggestion = asString(*s, "suggestion");
     return d;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One import statement that does not resolve to a project file.
 
+#include "JsonElement.h"
 #include "JsonFields.h"
 
 #include <optional>
@@ -26,8 +27,9 @@ std::optional<ResolutionDiagnostic::Reason> reasonFromWord(std::string_view word
 
 /// JSON form: "importerPath", "importPath", "reason" and, when present, "suggestion".
 Json toJson(const ResolutionDiagnostic& diagnostic);
-/// Throws DecodeError on a missing member, a wrong type or an unknown reason word.
-ResolutionDiagnostic diagnosticFromJson(const Json& value);
+/// Reads one diagnostic inside a parsed document (see JsonReading.h). Throws DecodeError on a
+/// missing member, a wrong type or an unknown reason word.
+ResolutionDiagnostic diagnosticFromJson(JsonElement value);
 
 } // namespace lanternmoth
 

@@ -70,7 +70,7 @@ TEST(ImpactGraphJson, StrictDecodingRejectsTheWholeDocument) {
                            "range":{"startLine":1,"startCol":1,"endLine":2,"endCol":3},
                            "refsIn":[],"refsOut":["b"]}},
         "diagnostics":[{"importerPath":"a.ts","importPath":"x","reason":"fileNotFound"}]})");
-    ASSERT_NO_THROW(projectIRFromJson(valid));
+    ASSERT_NO_THROW(decodeProjectIR(valid.dump()));
     const std::string sym = "/symbols/a.ts:f:function";
     struct Case {
         const char* name;
@@ -107,7 +107,7 @@ TEST(ImpactGraphJson, StrictDecodingRejectsTheWholeDocument) {
         Json::json_pointer pointer(c.pointer);
         if (c.value) doc[pointer] = *c.value;
         else doc[pointer.parent_pointer()].erase(pointer.back());
-        EXPECT_THROW(projectIRFromJson(doc), DecodeError) << c.name;
+        EXPECT_THROW(decodeProjectIR(doc.dump()), DecodeError) << c.name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Cache/ScanProgress.h"
+#include "ImpactGraph.h"
 #include "Resolution/ResolutionDiagnostic.h"
 
 #include <gtest/gtest.h>
@@ -8,18 +9,25 @@ namespace {
 
 using Reason = ResolutionDiagnostic::Reason;
 
+/// Diagnostics are read as part of the documents that hold them.
+ResolutionDiagnostic decodeDiagnostic(const Json& diagnostic) {
+    const Json model{
+        {"projectId", "p"}, {"lastScan", 0}, {"symbols", Json::object()}, {"diagnostics", Json::array({diagnostic})}};
+    return decodeProjectIR(model.dump()).diagnostics.at(0);
+}
+
 TEST(ResolutionDiagnosticJson, AbsentSuggestionIsLeftOutAndReadsBack) {
     ResolutionDiagnostic d{"src/a.ts", "lodash", Reason::externalModule, std::nullopt};
     Json json = toJson(d);
     EXPECT_EQ(json, Json::parse(R"({"importerPath":"src/a.ts","importPath":"lodash","reason":"externalModule"})"));
-    EXPECT_EQ(diagnosticFromJson(json), d);
+    EXPECT_EQ(decodeDiagnostic(json), d);
 
     d.suggestion = "Install it";
-    EXPECT_EQ(diagnosticFromJson(toJson(d)), d);
+    EXPECT_EQ(decodeDiagnostic(toJson(d)), d);
 }
 
 TEST(ResolutionDiagnosticJson, NullSuggestionReadsAsAbsent) {
-    auto d = diagnosticFromJson(
+    auto d = decodeDiagnostic(
         Json::parse(R"({"importerPath":"a","importPath":"b","reason":"ambiguousMatch","suggestion":null,"x":1})"));
     EXPECT_EQ(d, (ResolutionDiagnostic{"a", "b", Reason::ambiguousMatch, std::nullopt}));
 }
@@ -27,7 +35,7 @@ TEST(ResolutionDiagnosticJson, NullSuggestionReadsAsAbsent) {
 TEST(ResolutionDiagnosticJson, UnknownReasonWordsFail) {
     for (const char* word : {"ExternalModule", "timeout", ""}) {
         Json json{{"importerPath", "a"}, {"importPath", "b"}, {"reason", word}};
-        EXPECT_THROW(diagnosticFromJson(json), DecodeError) << word;
+        EXPECT_THROW(decodeDiagnostic(json), DecodeError) << word;
     }
 }
 

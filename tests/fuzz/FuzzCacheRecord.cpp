@@ -15,10 +15,13 @@ using namespace lanternmoth;
 
 namespace {
 
+ProjectCacheMeta decodeMeta(std::string_view bytes) { return projectCacheMetaFromJson(json_fields::parse(bytes)); }
+
 template <typename Decode>
-std::optional<decltype(std::declval<Decode>()(Json()))> decodeOrNothing(const Json& document, Decode decode) {
+std::optional<decltype(std::declval<Decode>()(std::string_view()))> decodeOrNothing(std::string_view bytes,
+                                                                                      Decode decode) {
     try {
-        return decode(document);
+        return decode(bytes);
     } catch (const DecodeError&) {
         return std::nullopt;
     }
@@ -26,21 +29,16 @@ std::optional<decltype(std::declval<Decode>()(Json()))> decodeOrNothing(const Js
 
 template <typename Value, typename Decode>
 void checkRoundTrip(const Value& value, Decode decode, const char* property) {
-    fuzz::check(decode(json_fields::parse(toJson(value).dump())) == value, property);
+    fuzz::check(decode(toJson(value).dump()) == value, property);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Json document;
-    try {
-        document = json_fields::parse(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const DecodeError&) {
-        return 0;
-    }
-    if (auto record = decodeOrNothing(document, cachedFileResultFromJson))
-        checkRoundTrip(*record, cachedFileResultFromJson, "a decoded record reads back as itself");
-    if (auto meta = decodeOrNothing(document, projectCacheMetaFromJson))
-        checkRoundTrip(*meta, projectCacheMetaFromJson, "decoded metadata reads back as itself");
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    if (auto record = decodeOrNothing(bytes, decodeCachedFileResult))
+        checkRoundTrip(*record, decodeCachedFileResult, "a decoded record reads back as itself");
+    if (auto meta = decodeOrNothing(bytes, decodeMeta))
+        checkRoundTrip(*meta, decodeMeta, "decoded metadata reads back as itself");
     return 0;
 }
