@@ -49,11 +49,27 @@ bool ensureFolder(const fs::path& folder) {
     return fs::is_directory(folder, ec);
 }
 
+fs::path cacheRootPath(const fs::path& dataFolder) { return dataFolder / "Lanternmoth" / "cache" / "v2"; }
+
+/// The project folder's name. A scan asks for it several times per file, so each thread keeps
+/// the last one it computed.
+const std::string& projectFolderName(const fs::path& projectRoot) {
+    thread_local std::string lastRoot, lastName;
+    if (lastName.empty() || projectRoot.native() != lastRoot) {
+        lastRoot = projectRoot.native();
+        lastName = sha256Hex(standardizePath(projectRoot));
+    }
+    return lastName;
+}
+
 std::optional<fs::path> projectDirURL(const fs::path& projectRoot) {
-    auto root = cacheRootURL();
-    if (!root) return std::nullopt;
-    fs::path folder = *root / sha256Hex(standardizePath(projectRoot));
-    if (!ensureFolder(folder) || !ensureFolder(folder / "files")) return std::nullopt;
+    auto data = userDataFolder();
+    if (!data) return std::nullopt;
+    fs::path folder = cacheRootPath(*data) / projectFolderName(projectRoot);
+    // When "files" is there, so is every folder above it: one probe in the common case.
+    std::error_code ec;
+    if (fs::is_directory(folder / "files", ec)) return folder;
+    if (!cacheRootURL() || !ensureFolder(folder) || !ensureFolder(folder / "files")) return std::nullopt;
     return folder;
 }
 
@@ -141,7 +157,7 @@ void removeEverything(const fs::path& folder) {
 std::optional<fs::path> cacheRootURL() {
     auto data = userDataFolder();
     if (!data) return std::nullopt;
-    fs::path root = *data / "Lanternmoth" / "cache" / "v2";
+    fs::path root = cacheRootPath(*data);
     if (!ensureFolder(root)) return std::nullopt;
     return root;
 }
