@@ -18,10 +18,11 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
     for (auto& file : files) {
         pool_.post([this, file = std::move(file)]() mutable {
             Outcome outcome = runOne(std::move(file));
-            {
-                std::lock_guard lock(mutex_);
-                finished_.push_back(std::move(outcome));
-            }
+            // Notified under the lock: once the last outcome is in, the scanning thread may
+            // return from cancelAndDrain() and destroy this runner, its condition variable
+            // included, so nothing here may touch either after the lock is let go.
+            std::lock_guard lock(mutex_);
+            finished_.push_back(std::move(outcome));
             outcomeAvailable_.notify_all();
         });
     }

@@ -25,16 +25,20 @@ int readRegularFile(const std::filesystem::path& path, std::string& bytes) {
     if (fstat(file.fd, &info) != 0) return errno;
     if (S_ISDIR(info.st_mode)) return EISDIR;
     if (!S_ISREG(info.st_mode)) return EINVAL;
+    // Read straight into the string while the size holds; whatever follows (the file grew,
+    // or it reports no size) goes through a buffer, so that the end costs no zero-filling.
     bytes.resize(static_cast<std::size_t>(info.st_size));
     std::size_t filled = 0;
+    char spill[1 << 16];
     while (true) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() + 65536); // the file grew, or st_size was 0
-        ssize_t n = read(file.fd, bytes.data() + filled, bytes.size() - filled);
+        const bool direct = filled < bytes.size();
+        ssize_t n = direct ? read(file.fd, bytes.data() + filled, bytes.size() - filled) : read(file.fd, spill, sizeof spill);
         if (n < 0) {
             if (errno == EINTR) continue;
             return errno;
         }
         if (n == 0) break;
+        if (!direct) bytes.append(spill, static_cast<std::size_t>(n));
         filled += static_cast<std::size_t>(n);
     }
     bytes.resize(filled);

@@ -1,5 +1,6 @@
 #include "Parsing/TreeSitter.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace lanternmoth::ts {
@@ -17,6 +18,9 @@ void Parser::setLanguage(const TSLanguage* language) {
 }
 
 TreePtr Parser::parseUtf16(std::u16string_view text) {
+    // The runtime counts bytes in 32 bits: a longer text would be cut to the remainder and
+    // parsed as some other, shorter text. It gets no tree instead.
+    if (text.size() > UINT32_MAX / sizeof(char16_t)) return nullptr;
     // An empty text still gets a tree (with an empty module or program root).
     static const char16_t empty = 0;
     const char16_t* data = text.empty() ? &empty : text.data();

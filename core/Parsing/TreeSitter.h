@@ -37,7 +37,8 @@ public:
     /// Throws LanguageError when the runtime does not accept the grammar.
     void setLanguage(const TSLanguage* language);
     /// Parses a whole UTF-16 text (machine byte order); byte offsets and columns of the tree
-    /// count UTF-16 bytes. Returns null when the parser gives no tree.
+    /// count UTF-16 bytes. Returns null when the parser gives no tree, and for a text of 4 GiB
+    /// or more, which the runtime's 32-bit offsets cannot cover.
     TreePtr parseUtf16(std::u16string_view text);
 
 private:

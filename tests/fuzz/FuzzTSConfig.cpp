@@ -7,8 +7,6 @@
 #include "Resolution/TSConfigResolver.h"
 #include "support/TempDir.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,7 +45,7 @@ std::vector<std::string> specifiersFor(const TSConfigResolver& resolver) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (nlohmann::json::accept(text)) fuzz::check(sanitizeJSON5ish(text) == text, "strict JSON is left as it is");
+    if (fuzz::isStrictJson(text)) fuzz::check(sanitizeJSON5ish(text) == text, "strict JSON is left as it is");
 
     testing::writeFile(project() / "tsconfig.json", text);
     std::optional<TSConfigResolver> resolver = TSConfigResolver::loadIfPresent(project().path());
