@@ -35,13 +35,6 @@ const std::optional<ts::Query>& queryFor(Pass pass) {
     return queries[std::size_t(pass)];
 }
 
-/// Runs `handle` over every match of the query on the whole tree, in the cursor's order.
-void forEachMatch(const ts::Query& query, const AnalysisInput& input, const std::function<void(const ts::Match&)>& handle) {
-    ts::QueryCursor cursor;
-    cursor.exec(query, ts_tree_root_node(input.tree));
-    while (std::optional<ts::Match> match = cursor.nextMatch()) handle(*match);
-}
-
 /// Declarations and arrow functions alike: a "name" and a "decl" capture make one symbol.
 void collectSymbols(Pass pass, const AnalysisInput& input,
                     const std::function<SymbolKind(unsigned, std::string_view)>& kindOf, std::vector<Symbol>& symbols) {
@@ -49,7 +42,7 @@ void collectSymbols(Pass pass, const AnalysisInput& input,
     if (!query) return;
     const int nameId = query->captureId("name");
     const int declId = query->captureId("decl");
-    forEachMatch(*query, input, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
         std::optional<TSNode> name = match.first(nameId);
         std::optional<TSNode> decl = match.first(declId);
         if (!name || !decl) return;
@@ -66,7 +59,7 @@ void collectImports(const AnalysisInput& input, FileAnalysisResult& result) {
     const int nameId = query->captureId("import_name");
     const int aliasId = query->captureId("import_alias");
     const int defaultId = query->captureId("import_default");
-    forEachMatch(*query, input, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
         std::optional<TSNode> source = match.first(sourceId);
         if (!source) return;
         JSImportResolution resolution = resolveJSImportSource(extractNodeText(*source, input.source), input.fileURL,
@@ -96,7 +89,7 @@ void collectCalls(const AnalysisInput& input, std::vector<CachedCallSite>& calls
     const int calleeId = query->captureId("callee");
     // Built at the first call that needs it: one walk of the tree answers every call.
     std::optional<JSFamilyEnclosingSymbols> enclosing;
-    forEachMatch(*query, input, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
         std::optional<TSNode> call = match.first(callId);
         std::optional<TSNode> callee = match.first(calleeId);
         if (!call || !callee) return;

@@ -26,19 +26,12 @@ const std::optional<ts::Query>& callQuery() {
     return query;
 }
 
-template <typename Handle>
-void forEachMatch(const ts::Query& query, const TSTree* tree, Handle handle) {
-    ts::QueryCursor cursor;
-    cursor.exec(query, ts_tree_root_node(tree));
-    while (std::optional<ts::Match> match = cursor.nextMatch()) handle(*match);
-}
-
 void collectDeclarations(const AnalysisInput& input, const PythonScopes& scopes, std::vector<Symbol>& symbols) {
     const auto& query = declarationQuery();
     if (!query) return;
     const int declId = query->captureId("decl");
     const int nameId = query->captureId("name");
-    forEachMatch(*query, input.tree, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
         std::optional<TSNode> decl = match.first(declId);
         std::optional<TSNode> name = match.first(nameId);
         if (!decl || !name) return;
@@ -79,7 +72,7 @@ void collectCalls(const AnalysisInput& input, const PythonScopes& scopes, std::v
     if (!query) return;
     const int callId = query->captureId("call");
     const int calleeId = query->captureId("callee");
-    forEachMatch(*query, input.tree, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
         std::optional<TSNode> call = match.first(callId);
         std::optional<TSNode> callee = match.first(calleeId);
         if (!call || !callee) return;

@@ -85,6 +85,14 @@ private:
     TSQueryMatch current_{};
 };
 
+/// Runs `handle` over every match of the query on the whole tree, in the cursor's order.
+template <typename Handle>
+void forEachMatch(const Query& query, const TSTree* tree, Handle&& handle) {
+    QueryCursor cursor;
+    cursor.exec(query, ts_tree_root_node(tree));
+    while (std::optional<Match> match = cursor.nextMatch()) handle(*match);
+}
+
 /// The node's child under the field "name", if any.
 std::optional<TSNode> nameChild(TSNode node);
 /// The node's parent, or nothing at the root.
