@@ -63,11 +63,47 @@ bool likeMatch(std::string_view pattern, std::string_view text) {
     return p == pattern.size();
 }
 
+/// Patterns of plain ASCII and stars (the usual "**/dist/**") match by finding their literal
+/// pieces in order, which skips the character-by-character retries. ASCII bytes are always
+/// whole characters, so this agrees with likeMatch.
+bool isStarsAndAscii(std::string_view pattern) {
+    for (unsigned char c : pattern)
+        if (c >= 0x80 || c == '?') return false;
+    return true;
+}
+
+bool piecesMatch(std::string_view pattern, std::string_view text) {
+    std::size_t star = pattern.find('*');
+    if (star == std::string_view::npos) return pattern == text;
+    // The piece before the first star is a prefix, the piece after the last star a suffix.
+    std::string_view head = pattern.substr(0, star);
+    std::size_t lastStar = pattern.rfind('*');
+    std::string_view tail = pattern.substr(lastStar + 1);
+    if (head.size() + tail.size() > text.size() || !text.starts_with(head) || !text.ends_with(tail)) return false;
+    std::string_view middle = text.substr(head.size(), text.size() - head.size() - tail.size());
+    std::size_t at = 0;
+    for (std::size_t p = star + 1; p <= lastStar;) {
+        std::size_t next = pattern.find('*', p);
+        std::string_view piece = pattern.substr(p, next - p);
+        if (!piece.empty()) {
+            at = middle.find(piece, at);
+            if (at == std::string_view::npos) return false;
+            at += piece.size();
+        }
+        p = next + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 PathGlobMatcher::PathGlobMatcher(const std::vector<std::string>& patterns) {
     predicates_.reserve(patterns.size());
-    for (const auto& pattern : patterns) predicates_.push_back(collapseDoubleStars(pattern));
+    for (const auto& pattern : patterns) {
+        std::string collapsed = collapseDoubleStars(pattern);
+        bool plain = isStarsAndAscii(collapsed);
+        predicates_.push_back({std::move(collapsed), plain});
+    }
 }
 
 bool PathGlobMatcher::matches(std::string_view path) const {
@@ -75,7 +111,8 @@ bool PathGlobMatcher::matches(std::string_view path) const {
     if (first == std::string_view::npos) path = {};
     else path = path.substr(first, path.find_last_not_of('/') - first + 1);
     for (const auto& predicate : predicates_)
-        if (likeMatch(predicate, path)) return true;
+        if (predicate.starsAndAscii ? piecesMatch(predicate.pattern, path) : likeMatch(predicate.pattern, path))
+            return true;
     return false;
 }
 

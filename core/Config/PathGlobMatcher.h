@@ -18,8 +18,14 @@ public:
     bool matches(std::string_view path) const;
 
 private:
-    /// The patterns with "**" collapsed, in the order given.
-    std::vector<std::string> predicates_;
+    struct Predicate {
+        /// The pattern with "**" collapsed.
+        std::string pattern;
+        /// Only ASCII and stars: matched piece by piece.
+        bool starsAndAscii;
+    };
+    /// In the order given.
+    std::vector<Predicate> predicates_;
 };
 
 } // namespace lanternmoth
