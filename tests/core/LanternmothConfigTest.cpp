@@ -1,11 +1,12 @@
 #include "Config/LanternmothConfig.h"
 
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lanternmoth {
 namespace {
@@ -83,9 +84,15 @@ TEST(LanternmothConfigLoad, UnreadableFileGivesNothing) {
     TempDir root;
     writeFile(root / kFirst, R"({"exclude":[],"maxDepth":2})");
     fs::permissions(root / kFirst, fs::perms::none);
-    if (std::ifstream(root / kFirst)) GTEST_SKIP() << "permissions do not stop this user from reading";
     writeFile(root / kSecond, R"({"exclude":[],"maxDepth":3})");
-    EXPECT_EQ(LanternmothConfig::loadIfPresent(root.path()), std::nullopt);
+    // Permissions do not stop root, so the load runs in a child that has become nobody.
+    testing::ChildProcess child([&](int) {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        return LanternmothConfig::loadIfPresent(root.path()) ? 1 : 0;
+    });
+    testing::ChildProcess::Outcome outcome = child.wait();
+    ASSERT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.exitCode, 0) << "1: a configuration was loaded; 2: could not drop privileges";
 }
 
 TEST(LanternmothConfig, DefaultValues) {
