@@ -1,0 +1,245 @@
+#include "ContentView.h"
+
+#include "DropOverlayView.h"
+#include "GraphExportFormat.h"
+#include "LayeredArea.h"
+#include "PreferencesManager.h"
+#include "ProjectStore.h"
+#include "ScanFailurePanel.h"
+#include "ScanProgressPanel.h"
+#include "WindowDialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace lanternmoth {
+namespace {
+
+bool carriesLocalFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls())
+        return false;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            return true;
+    return false;
+}
+
+/// Stands in for the sidebar until it is built: only the way to open a project.
+QWidget* makeSidebarPlaceholder(ProjectStore& store, QWidget* parent) {
+    auto* sidebar = new QWidget(parent);
+    auto* layout = new QVBoxLayout(sidebar);
+    auto* select = new QPushButton(QStringLiteral("Select Project\u2026"), sidebar);
+    QObject::connect(select, &QPushButton::clicked, &store, &ProjectStore::chooseProjectFolder);
+    layout->addWidget(select);
+    layout->addStretch();
+    sidebar->setMinimumWidth(220);
+    return sidebar;
+}
+
+/// Stands in for the impact graph until it is built.
+QWidget* makeGraphPlaceholder(QWidget* parent) {
+    auto* graph = new QWidget(parent);
+    graph->setAutoFillBackground(true);
+    graph->setBackgroundRole(QPalette::Base);
+    return graph;
+}
+
+} // namespace
+
+ContentView::ContentView(ProjectStore& store, QWidget* parent)
+    : QMainWindow(parent), store_(store), dialogs_(std::make_unique<WindowDialogs>(this)),
+      systemPalette_(QApplication::palette()) {
+    setWindowTitle(QStringLiteral("Lanternmoth"));
+    setAcceptDrops(true);
+    store_.setDialogs(dialogs_.get());
+
+    auto* root = new QWidget(this);
+    auto* rootLayout = new QVBoxLayout(root);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal, root);
+    split->setChildrenCollapsible(false);
+    split->addWidget(makeSidebarPlaceholder(store_, split));
+
+    auto* detail = new LayeredArea(split);
+    detail->setBackground(makeGraphPlaceholder(detail));
+    dropCard_ = new DropOverlayView(store_, detail);
+    progressPanel_ = new ScanProgressPanel(store_, detail);
+    failurePanel_ = new ScanFailurePanel(store_, detail);
+    for (QWidget* layer : {static_cast<QWidget*>(dropCard_), static_cast<QWidget*>(progressPanel_),
+                           static_cast<QWidget*>(failurePanel_)})
+        detail->addOverlay(layer);
+    detail_ = detail;
+    split->addWidget(detail);
+    split->setStretchFactor(1, 1);
+    split->setSizes({280, 900});
+    rootLayout->addWidget(split);
+    setCentralWidget(root);
+
+    buildToolbar();
+
+    auto* exporting = new QProgressBar(this);
+    exporting->setRange(0, 0);
+    exporting->setMaximumWidth(120);
+    statusBar()->addPermanentWidget(exporting);
+    exporting->hide();
+    connect(&store_, &ProjectStore::exportInProgressChanged, this, [this, exporting] {
+        exporting->setVisible(store_.exportInProgress());
+        if (store_.exportInProgress())
+            statusBar()->showMessage(QStringLiteral("Exporting\u2026"));
+        else
+            statusBar()->clearMessage();
+    });
+
+    connect(&store_, &ProjectStore::scanStateChanged, this, &ContentView::showScanStateLayer);
+    connect(&store_, &ProjectStore::lastExportErrorChanged, this, &ContentView::showExportError);
+    connect(&PreferencesManager::notifier(), &SettingsNotifier::changed, this, [this](const QString& key) {
+        if (key == SettingsKey::colorScheme)
+            applyColorScheme();
+    });
+    applyColorScheme();
+    showScanStateLayer();
+    resize(1280, 800);
+}
+
+ContentView::~ContentView() { store_.setDialogs(nullptr); }
+
+void ContentView::buildToolbar() {
+    QToolBar* toolbar = addToolBar(QStringLiteral("Toolbar"));
+    toolbar->setMovable(false);
+    toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+
+    openProject_ = new QAction(QStringLiteral("Open Project\u2026"), this);
+    openProject_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(openProject_, &QAction::triggered, &store_, &ProjectStore::chooseProjectFolder);
+    toolbar->addAction(openProject_);
+
+    auto* menu = new QMenu(this);
+    for (GraphExportFormat format : GraphExportFormats::all) {
+        QAction* item = menu->addAction(GraphExportFormats::displayName(format));
+        connect(item, &QAction::triggered, this, [this, format] { store_.exportGraph(format); });
+    }
+    exportButton_ = new QToolButton(toolbar);
+    exportButton_->setText(QStringLiteral("Export"));
+    exportButton_->setToolTip(QStringLiteral("Export (Ctrl+E)"));
+    exportButton_->setMenu(menu);
+    exportButton_->setPopupMode(QToolButton::InstantPopup);
+    toolbar->addWidget(exportButton_);
+
+    auto* exportShortcut = new QAction(this);
+    exportShortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exportShortcut, &QAction::triggered, this, [this] {
+        if (exportButton_->isEnabled())
+            exportButton_->showMenu();
+    });
+    addAction(exportShortcut);
+
+    const auto updateEnabled = [this] { exportButton_->setEnabled(store_.ir() != nullptr); };
+    connect(&store_, &ProjectStore::irChanged, this, updateEnabled);
+    updateEnabled();
+}
+
+void ContentView::applyColorScheme() {
+    setPalette(paletteForScheme(PreferencesManager::text(SettingsKey::colorScheme), systemPalette_));
+}
+
+void ContentView::showScanStateLayer() {
+    using Kind = ProjectStore::ScanState::Kind;
+    const Kind kind = store_.scanState().kind;
+    dropCard_->setVisible(kind == Kind::idle);
+    progressPanel_->setVisible(kind == Kind::indexing);
+    failurePanel_->setVisible(kind == Kind::failed);
+    static_cast<LayeredArea*>(detail_)->relayout();
+}
+
+void ContentView::showExportError() {
+    const auto& error = store_.lastExportError();
+    if (!error) {
+        if (exportAlert_)
+            exportAlert_->close();
+        return;
+    }
+    if (exportAlert_) {
+        exportAlert_->setText(*error);
+        return;
+    }
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Export failed"), *error, QMessageBox::NoButton,
+                                  this);
+    alert->setTextFormat(Qt::PlainText);
+    alert->addButton(QStringLiteral("OK"), QMessageBox::RejectRole);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    connect(alert, &QMessageBox::finished, this, [this] { store_.clearLastExportError(); });
+    exportAlert_ = alert;
+    alert->open();
+}
+
+void ContentView::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    QTimer::singleShot(0, &store_, &ProjectStore::performFirstLaunchIfNeeded);
+}
+
+void ContentView::setDropTargeted(bool targeted) {
+    dropTargeted_ = targeted;
+    dropCard_->setTargeted(targeted);
+}
+
+void ContentView::dragEnterEvent(QDragEnterEvent* event) {
+    if (!carriesLocalFile(event->mimeData()))
+        return;
+    event->acceptProposedAction();
+    setDropTargeted(true);
+}
+
+void ContentView::dragMoveEvent(QDragMoveEvent* event) {
+    if (carriesLocalFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+void ContentView::dragLeaveEvent(QDragLeaveEvent*) { setDropTargeted(false); }
+
+void ContentView::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    event->acceptProposedAction();
+    if (const auto folder = ProjectStore::extractFirstFileURL(event->mimeData()->urls()))
+        store_.scan(*folder);
+}
+
+void ContentView::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeOverlay();
+}
+
+void ContentView::setOnboardingOverlay(QWidget* overlay) {
+    onboarding_ = overlay;
+    overlay->setParent(this);
+    connect(&store_, &ProjectStore::showOnboardingOverlayChanged, this, &ContentView::showOnboardingOverlay);
+    showOnboardingOverlay();
+}
+
+void ContentView::showOnboardingOverlay() {
+    onboarding_->setVisible(store_.showOnboardingOverlay());
+    if (onboarding_->isVisible()) {
+        placeOverlay();
+        onboarding_->raise();
+        onboarding_->setFocus();
+    }
+}
+
+void ContentView::placeOverlay() {
+    if (onboarding_)
+        onboarding_->setGeometry(centralWidget()->geometry());
+}
+
+} // namespace lanternmoth

@@ -1,0 +1,613 @@
+#include "ProjectStore.h"
+
+#include "AtomicFile.h"
+#include "BackgroundJobs.h"
+#include "GraphExport.h"
+#include "PreferencesManager.h"
+#include "RecentProjectsManager.h"
+#include "SymbolFilter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <variant>
+
+namespace lanternmoth {
+
+/// What one scan shares between its thread and the store. The store holds the current one;
+/// a task that is no longer held there is superseded and its messages are dropped on arrival.
+struct ScanTask {
+    QString root;
+    LanternmothConfig config;
+    /// The baseline when the scan started, so the diff can be computed off the GUI thread.
+    std::shared_ptr<const ProjectIR> baseline;
+    std::atomic<bool> cancelled{false};
+
+    /// Progress is coalesced: the newest report waits here until the GUI thread takes it.
+    std::mutex progressMutex;
+    std::optional<ScanProgress> pendingProgress;
+    bool progressPosted = false;
+
+    std::promise<LargeProjectAnswer> answer;
+    std::once_flag answered;
+    void giveAnswer(LargeProjectAnswer a) {
+        std::call_once(answered, [&] { answer.set_value(a); });
+    }
+};
+
+struct ProjectStore::ScanOutcome {
+    struct Success {
+        std::shared_ptr<const ProjectIR> model;
+        NodePositions positions;
+        std::vector<std::string> sortedIds;
+        std::optional<ProjectDiffResult> diff;
+    };
+    struct Stopped {}; // cancelled, or the large-project question was refused
+    struct Failed {
+        QString message;
+    };
+    std::variant<Success, Stopped, Failed> result;
+};
+
+namespace {
+
+constexpr std::int64_t largeProjectThreshold = 10000;
+
+QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
+
+std::vector<std::string> sortedIdsOf(const ProjectIR& model) {
+    std::vector<std::string> ids;
+    ids.reserve(model.symbols.size());
+    for (const auto& entry : model.symbols)
+        ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::unordered_set<ProjectDiffResult::Edge> addedEdgesOf(const std::optional<ProjectDiffResult>& diff) {
+    if (!diff)
+        return {};
+    return {diff->addedEdges.begin(), diff->addedEdges.end()};
+}
+
+/// Runs `apply` on the store's thread later. Jobs are joined before the store goes, and Qt drops
+/// a queued call whose receiver is gone, so `apply` never sees a dead store.
+template <typename F>
+void postToStore(ProjectStore* store, F&& apply) {
+    QMetaObject::invokeMethod(store, std::forward<F>(apply), Qt::QueuedConnection);
+}
+
+} // namespace
+
+ProjectStore::ProjectStore(QString resourceDir, QObject* parent)
+    : QObject(parent), resourceDir_(std::move(resourceDir)), scanner_(SymbolScanner::withDefaultPlugins()),
+      jobs_(std::make_unique<BackgroundJobs>()) {}
+
+ProjectStore::~ProjectStore() {
+    if (scanTask_)
+        scanTask_->cancelled = true;
+    // A scan waiting for an answer that will never come ends through its cancellation poll.
+    jobs_.reset();
+}
+
+bool ProjectStore::hasRunningScan() const { return scanTask_ && scanState_.kind == ScanState::Kind::indexing; }
+
+// MARK: fields the views write
+
+void ProjectStore::setSearchText(const QString& text) {
+    if (text == searchText_)
+        return;
+    searchText_ = text;
+    emit searchTextChanged();
+}
+
+void ProjectStore::setKindFilter(std::optional<SymbolKind> kind) {
+    if (kind == kindFilter_)
+        return;
+    kindFilter_ = kind;
+    emit kindFilterChanged();
+}
+
+void ProjectStore::setDiffModeEnabled(bool enabled) {
+    if (enabled == diffModeEnabled_)
+        return;
+    diffModeEnabled_ = enabled;
+    emit diffModeEnabledChanged();
+}
+
+void ProjectStore::clearLastExportError() { setLastExportError(std::nullopt); }
+
+// MARK: setters that notify
+
+void ProjectStore::setScanState(ScanState state) {
+    if (state == scanState_)
+        return;
+    scanState_ = std::move(state);
+    emit scanStateChanged();
+}
+
+void ProjectStore::setScanProgress(std::optional<ScanProgress> progress) {
+    const bool same = progress.has_value() == scanProgress_.has_value() &&
+                      (!progress || (progress->phase == scanProgress_->phase &&
+                                     progress->processed == scanProgress_->processed &&
+                                     progress->total == scanProgress_->total &&
+                                     progress->currentPath == scanProgress_->currentPath));
+    if (same)
+        return;
+    scanProgress_ = std::move(progress);
+    emit scanProgressChanged();
+}
+
+void ProjectStore::setLastExportError(std::optional<QString> message) {
+    if (message == lastExportError_)
+        return;
+    lastExportError_ = std::move(message);
+    emit lastExportErrorChanged();
+}
+
+void ProjectStore::setRecentProjects(QStringList recents) {
+    if (recents == recentProjects_)
+        return;
+    recentProjects_ = std::move(recents);
+    emit recentProjectsChanged();
+}
+
+void ProjectStore::setDiff(std::optional<ProjectDiffResult> diff) {
+    if (diff == diffResult_)
+        return;
+    diffAddedEdges_ = addedEdgesOf(diff);
+    diffResult_ = std::move(diff);
+    emit diffResultChanged();
+}
+
+void ProjectStore::setSelection(std::optional<std::string> id, ImpactLevels levels, std::set<std::string> downstream) {
+    if (id == selectedSymbolId_ && levels == impactLevels_ && downstream == downstreamContext_)
+        return;
+    selectedSymbolId_ = std::move(id);
+    impactLevels_ = std::move(levels);
+    downstreamContext_ = std::move(downstream);
+    emit selectionChanged();
+}
+
+void ProjectStore::setExportsRunning(int count) {
+    const bool was = exportInProgress();
+    exportsRunning_ = count;
+    if (was != exportInProgress())
+        emit exportInProgressChanged();
+}
+
+// MARK: scan workflow
+
+void ProjectStore::reset() {
+    if (scanTask_) {
+        scanTask_->cancelled = true;
+        scanTask_.reset();
+    }
+    if (questionPending_) {
+        questionPending_ = false;
+        if (dialogs_)
+            dialogs_->withdrawLargeProjectQuestion();
+    }
+    setScanState({});
+    setScanProgress(std::nullopt);
+    if (ir_) {
+        ir_.reset();
+        emit irChanged();
+    }
+    if (!allSymbolIdsSorted_.empty())
+        allSymbolIdsSorted_.clear();
+    setSelection(std::nullopt, {}, {});
+    if (!nodePositions_.empty()) {
+        nodePositions_.clear();
+        emit nodePositionsChanged();
+    }
+    if (!collapsedNodes_.empty()) {
+        collapsedNodes_.clear();
+        emit collapsedNodesChanged();
+    }
+    setDiff(std::nullopt);
+}
+
+void ProjectStore::scan(const QString& rootPath) {
+    reset();
+    const QString root = RecentProjectsManager::standardizedPath(rootPath);
+    // A folder that is gone (a moved recent project, a dropped file) would otherwise scan as an
+    // empty project; say so instead, and record nothing for it.
+    if (root.isEmpty() || !QFileInfo(root).isDir()) {
+        const QString shown = root.isEmpty() ? rootPath : root;
+        setScanState(ScanState::failed(QFileInfo::exists(shown)
+                                           ? QStringLiteral("\u201C%1\u201D is not a folder.").arg(shown)
+                                           : QStringLiteral("The folder \u201C%1\u201D does not exist.").arg(shown)));
+        refreshRecents();
+        return;
+    }
+    setScanState({ScanState::Kind::indexing, {}});
+    const LanternmothConfig merged = PreferencesManager::mergedConfig(root);
+    if (merged != config_) {
+        config_ = merged;
+        emit configChanged();
+    }
+    addRecentIfAppropriate(root);
+    refreshRecents();
+
+    auto task = std::make_shared<ScanTask>();
+    task->root = root;
+    task->config = config_;
+    task->baseline = baselineIR_;
+    scanTask_ = task;
+    jobs_->start([this, task] { runScanTask(task); });
+}
+
+void ProjectStore::cancelScan() {
+    if (scanTask_)
+        scanTask_->cancelled = true;
+}
+
+void ProjectStore::runScanTask(std::shared_ptr<ScanTask> task) {
+    ScanTask* const raw = task.get();
+    const auto isCancelled = [raw] { return raw->cancelled.load(); };
+    const auto report = [this, task](const ScanProgress& progress) {
+        std::lock_guard lock(task->progressMutex);
+        task->pendingProgress = progress;
+        if (task->progressPosted)
+            return;
+        task->progressPosted = true;
+        postToStore(this, [this, task] { deliverProgress(task.get()); });
+    };
+    const auto finish = [this, task](ScanOutcome outcome) {
+        postToStore(this, [this, task, outcome = std::move(outcome)]() mutable { finishScan(task.get(), std::move(outcome)); });
+    };
+
+    report({ScanPhase::discoveringFiles, 0, 1, std::string("Counting files\u2026")});
+    try {
+        const std::int64_t count = scanner_.countSourceFiles(task->root.toStdString(), task->config, isCancelled);
+        if (isCancelled())
+            return finish({ScanOutcome::Stopped{}});
+        if (count >= largeProjectThreshold) {
+            auto answer = task->answer.get_future();
+            postToStore(this, [this, task, count] { askLargeProject(task.get(), count); });
+            while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                if (isCancelled())
+                    return finish({ScanOutcome::Stopped{}});
+            if (answer.get() != LargeProjectAnswer::proceed)
+                return finish({ScanOutcome::Stopped{}});
+        }
+        auto model = std::make_shared<ProjectIR>(scanner_.scanProject(task->root.toStdString(), task->config, 200, 4,
+                                                                      count, report, isCancelled));
+        ScanOutcome::Success success;
+        success.positions = NodeLayout::computeForceLayout(*model);
+        success.sortedIds = sortedIdsOf(*model);
+        if (task->baseline)
+            success.diff = ProjectDiff::diff(*task->baseline, *model);
+        success.model = std::move(model);
+        finish({std::move(success)});
+    } catch (const SymbolScannerError& error) {
+        if (error.kind() == SymbolScannerError::Case::cancelled)
+            finish({ScanOutcome::Stopped{}});
+        else
+            finish({ScanOutcome::Failed{errorText(error)}});
+    } catch (const std::exception& error) {
+        finish({ScanOutcome::Failed{errorText(error)}});
+    } catch (...) {
+        finish({ScanOutcome::Failed{QStringLiteral("Unknown error")}});
+    }
+}
+
+void ProjectStore::deliverProgress(ScanTask* task) {
+    std::optional<ScanProgress> progress;
+    {
+        std::lock_guard lock(task->progressMutex);
+        progress.swap(task->pendingProgress);
+        task->progressPosted = false;
+    }
+    if (isCurrent(task) && progress)
+        setScanProgress(std::move(progress));
+}
+
+LargeProjectQuestion largeProjectQuestion(std::int64_t fileCount) {
+    const QString count = QString::number(fileCount);
+    if (fileCount >= 50000)
+        return {QStringLiteral("Very large project"),
+                QStringLiteral("This project contains %1 source files. Scanning may take several minutes and use "
+                               "significant memory. Consider scanning a subdirectory or excluding more folders.")
+                    .arg(count)};
+    return {QStringLiteral("Large project"),
+            QStringLiteral("This project contains %1 source files. Scanning may take a while. You can exclude "
+                           "folders (e.g. build outputs) to speed it up.")
+                .arg(count)};
+}
+
+void ProjectStore::askLargeProject(ScanTask* task, std::int64_t fileCount) {
+    if (!isCurrent(task) || task->cancelled) {
+        task->giveAnswer(LargeProjectAnswer::cancel);
+        return;
+    }
+    if (!dialogs_) {
+        task->giveAnswer(LargeProjectAnswer::proceed);
+        return;
+    }
+    questionPending_ = true;
+    QPointer<ProjectStore> self(this);
+    std::shared_ptr<ScanTask> held = scanTask_;
+    dialogs_->askLargeProject(fileCount, [self, held](LargeProjectAnswer answer) {
+        if (self && self->isCurrent(held.get())) {
+            self->questionPending_ = false;
+            if (answer == LargeProjectAnswer::excludeMore)
+                self->openScanningPreferences();
+        }
+        held->giveAnswer(answer);
+    });
+}
+
+void ProjectStore::openScanningPreferences() {
+    PreferencesManager::setValue(SettingsKey::preferencesSelectedTab, QStringLiteral("scanning"));
+    emit settingsWindowRequested();
+}
+
+void ProjectStore::finishScan(ScanTask* task, ScanOutcome outcome) {
+    if (!isCurrent(task))
+        return;
+    if (std::holds_alternative<ScanOutcome::Stopped>(outcome.result)) {
+        setScanState({});
+        setScanProgress(std::nullopt);
+        return;
+    }
+    if (auto* failed = std::get_if<ScanOutcome::Failed>(&outcome.result)) {
+        setScanState(ScanState::failed(failed->message));
+        return;
+    }
+    auto& success = std::get<ScanOutcome::Success>(outcome.result);
+    ir_ = std::move(success.model);
+    emit irChanged();
+    nodePositions_ = std::move(success.positions);
+    emit nodePositionsChanged();
+    allSymbolIdsSorted_ = std::move(success.sortedIds);
+    setScanState({ScanState::Kind::ready, {}});
+    setScanProgress(std::nullopt);
+    if (!selectedSymbolId_ && !allSymbolIdsSorted_.empty())
+        select(allSymbolIdsSorted_.front());
+    if (baselineIR_ == task->baseline)
+        setDiff(std::move(success.diff));
+    else
+        recomputeDiffIfPossible();
+}
+
+void ProjectStore::performFirstLaunchIfNeeded() {
+    if (didAttemptFirstLaunch_)
+        return;
+    didAttemptFirstLaunch_ = true;
+    if (PreferencesManager::flag(SettingsKey::hasCompletedOnboarding, false) ||
+        !PreferencesManager::flag(SettingsKey::showOnboardingOnLaunch, true))
+        return;
+    const QString sample = sampleProjectPath();
+    if (!QFileInfo(sample).isDir()) {
+        setScanState(ScanState::failed(QStringLiteral("Bundled sample project not found in app resources.")));
+        return;
+    }
+    scan(sample);
+    presentOnboarding();
+}
+
+void ProjectStore::presentOnboarding() {
+    if (showOnboardingOverlay_)
+        return;
+    showOnboardingOverlay_ = true;
+    emit showOnboardingOverlayChanged();
+}
+
+void ProjectStore::completeOnboarding() {
+    PreferencesManager::setValue(SettingsKey::hasCompletedOnboarding, true);
+    if (!showOnboardingOverlay_)
+        return;
+    showOnboardingOverlay_ = false;
+    emit showOnboardingOverlayChanged();
+}
+
+QString ProjectStore::sampleProjectPath() const { return QDir(resourceDir_).filePath(QStringLiteral("SampleProject")); }
+
+// MARK: selection and filtering
+
+void ProjectStore::select(const std::string& symbolId) {
+    QMetaObject::invokeMethod(this, [this, symbolId] { applySelection(symbolId); }, Qt::QueuedConnection);
+}
+
+void ProjectStore::applySelection(const std::string& symbolId) {
+    if (!ir_)
+        return;
+    std::set<std::string> downstream;
+    if (const auto it = ir_->symbols.find(symbolId); it != ir_->symbols.end())
+        downstream = it->second.refsOut;
+    setSelection(symbolId, calculateBlastRadius(symbolId, *ir_, config_.maxDepth), std::move(downstream));
+}
+
+void ProjectStore::clearSelection() {
+    QMetaObject::invokeMethod(this, [this] { setSelection(std::nullopt, {}, {}); }, Qt::QueuedConnection);
+}
+
+void ProjectStore::updateMaxDepth(std::int64_t depth) {
+    const std::int64_t clamped = std::clamp<std::int64_t>(depth, 1, 12);
+    if (clamped != config_.maxDepth) {
+        config_.maxDepth = clamped;
+        emit configChanged();
+    }
+    if (ir_ && selectedSymbolId_)
+        setSelection(selectedSymbolId_, calculateBlastRadius(*selectedSymbolId_, *ir_, clamped), downstreamContext_);
+}
+
+std::optional<std::int64_t> ProjectStore::impactLevel(const std::string& symbolId) const {
+    for (const auto& [level, ids] : impactLevels_)
+        if (ids.contains(symbolId))
+            return level;
+    return std::nullopt;
+}
+
+void ProjectStore::toggleCollapsedSelected() {
+    if (!selectedSymbolId_)
+        return;
+    if (!collapsedNodes_.erase(*selectedSymbolId_))
+        collapsedNodes_.insert(*selectedSymbolId_);
+    emit collapsedNodesChanged();
+}
+
+std::vector<std::string> ProjectStore::filteredSymbolIds() const {
+    if (!ir_)
+        return {};
+    return filterSymbolIds(allSymbolIdsSorted_, *ir_, searchText_, kindFilter_);
+}
+
+// MARK: folders and recents
+
+void ProjectStore::chooseProjectFolder() {
+    if (!dialogs_)
+        return;
+    QPointer<ProjectStore> self(this);
+    dialogs_->chooseProjectFolder([self](const QString& folder) {
+        if (self && !folder.isEmpty())
+            self->scan(folder);
+    });
+}
+
+void ProjectStore::addRecentIfAppropriate(const QString& rootPath) {
+    // Whole path components: the program's folder itself or anything below it, so the sample
+    // project stays out while a sibling folder whose name merely starts alike does not.
+    const QString appDir = RecentProjectsManager::standardizedPath(resourceDir_);
+    const QString path = RecentProjectsManager::standardizedPath(rootPath);
+    const QString prefix = appDir.endsWith(QLatin1Char('/')) ? appDir : appDir + QLatin1Char('/');
+    if (path == appDir || path.startsWith(prefix))
+        return;
+    RecentProjectsManager::addRecent(path);
+}
+
+std::optional<QString> ProjectStore::extractFirstFileURL(const QList<QUrl>& urls) {
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!QDir::isAbsolutePath(path))
+            continue;
+        return RecentProjectsManager::standardizedPath(path);
+    }
+    return std::nullopt;
+}
+
+void ProjectStore::refreshRecents() { setRecentProjects(RecentProjectsManager::getRecents()); }
+
+void ProjectStore::clearRecents() {
+    RecentProjectsManager::clearRecents();
+    refreshRecents();
+}
+
+// MARK: baseline and diff
+
+void ProjectStore::chooseBaselineSnapshot() {
+    if (!dialogs_)
+        return;
+    QPointer<ProjectStore> self(this);
+    dialogs_->chooseBaselineFile([self](const QString& file) {
+        if (self && !file.isEmpty())
+            self->loadBaseline(file);
+    });
+}
+
+void ProjectStore::loadBaseline(const QString& filePath) {
+    // Reading and decoding a large snapshot takes a while: do it off the GUI thread, together
+    // with the diff against the model shown now, and apply the result only if nothing changed.
+    std::shared_ptr<const ProjectIR> model = ir_;
+    jobs_->start([this, filePath, model] {
+        std::shared_ptr<const ProjectIR> baseline;
+        std::optional<ProjectDiffResult> diff;
+        QString failure;
+        try {
+            QFile file(filePath);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(file.errorString().toStdString());
+            const QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                throw std::runtime_error(file.errorString().toStdString());
+            baseline = std::make_shared<ProjectIR>(decodeProjectIR(std::string_view(bytes.data(), bytes.size())));
+            if (model)
+                diff = ProjectDiff::diff(*baseline, *model);
+        } catch (const std::exception& error) {
+            failure = QStringLiteral("Failed to load baseline: ") + errorText(error);
+        }
+        postToStore(this, [this, baseline, diff = std::move(diff), failure, model]() mutable {
+            if (!baseline) {
+                setLastExportError(failure);
+                return;
+            }
+            baselineIR_ = baseline;
+            emit baselineIRChanged();
+            if (ir_ == model)
+                setDiff(std::move(diff));
+            else
+                recomputeDiffIfPossible();
+        });
+    });
+}
+
+void ProjectStore::recomputeDiffIfPossible() {
+    if (baselineIR_ && ir_)
+        setDiff(ProjectDiff::diff(*baselineIR_, *ir_));
+    else
+        setDiff(std::nullopt);
+}
+
+std::vector<ProjectStore::LevelCounts> ProjectStore::blastRadiusDeltaCountsForSelection() const {
+    if (!diffModeEnabled_ || !baselineIR_ || !ir_ || !selectedSymbolId_)
+        return {};
+    const auto delta = ProjectDiff::blastRadiusDelta(*selectedSymbolId_, *baselineIR_, *ir_, config_.maxDepth);
+    std::vector<LevelCounts> counts;
+    for (std::int64_t level = 1; level <= config_.maxDepth; ++level)
+        if (const auto it = delta.find(level); it != delta.end())
+            counts.push_back({level, static_cast<std::int64_t>(it->second.added.size()),
+                              static_cast<std::int64_t>(it->second.removed.size())});
+    return counts;
+}
+
+// MARK: export
+
+void ProjectStore::exportGraph(GraphExportFormat format) {
+    if (!ir_ || !dialogs_)
+        return;
+    // The model and its positions are taken together now: a scan started while the dialog is
+    // open can neither blank the export nor mix two models.
+    auto model = ir_;
+    auto positions = std::make_shared<const NodePositions>(nodePositions_);
+    QPointer<ProjectStore> self(this);
+    dialogs_->chooseExportDestination(format, [self, format, model, positions](const QString& destination) {
+        if (self && !destination.isEmpty())
+            self->startExport(format, destination, model, positions);
+    });
+}
+
+void ProjectStore::exportGraphTo(GraphExportFormat format, const QString& destination) {
+    if (!ir_)
+        return;
+    startExport(format, destination, ir_, std::make_shared<const NodePositions>(nodePositions_));
+}
+
+void ProjectStore::startExport(GraphExportFormat format, const QString& destination,
+                               std::shared_ptr<const ProjectIR> model, std::shared_ptr<const NodePositions> positions) {
+    setExportsRunning(exportsRunning_ + 1);
+    jobs_->start([this, format, destination, model, positions] {
+        std::optional<QString> failure;
+        try {
+            writeFileAtomically(destination, GraphExport::makeData(format, *model, *positions));
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+        }
+        postToStore(this, [this, failure] {
+            setExportsRunning(exportsRunning_ - 1);
+            setLastExportError(failure);
+        });
+    });
+}
+
+} // namespace lanternmoth

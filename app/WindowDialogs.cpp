@@ -1,0 +1,79 @@
+#include "WindowDialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace lanternmoth {
+namespace {
+
+/// Opens `dialog` window-modal without a nested event loop and hands its one answer on.
+void openFileDialog(QFileDialog* dialog, std::function<void(const QString&)> done) {
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
+        const QStringList chosen = dialog->selectedFiles();
+        done(result == QDialog::Accepted && !chosen.isEmpty() ? chosen.front() : QString());
+    });
+    dialog->open();
+}
+
+} // namespace
+
+WindowDialogs::~WindowDialogs() { withdrawLargeProjectQuestion(); }
+
+void WindowDialogs::chooseProjectFolder(std::function<void(const QString&)> done) {
+    auto* dialog = new QFileDialog(window_, QStringLiteral("Select a project folder"));
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
+    openFileDialog(dialog, std::move(done));
+}
+
+void WindowDialogs::chooseBaselineFile(std::function<void(const QString&)> done) {
+    auto* dialog = new QFileDialog(window_, QStringLiteral("Select baseline snapshot (ProjectIR JSON)"));
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
+    openFileDialog(dialog, std::move(done));
+}
+
+void WindowDialogs::chooseExportDestination(GraphExportFormat format, std::function<void(const QString&)> done) {
+    auto* dialog = new QFileDialog(window_, QStringLiteral("Export graph"));
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(GraphExportFormats::nameFilter(format));
+    dialog->setDefaultSuffix(GraphExportFormats::word(format));
+    dialog->selectFile(GraphExportFormats::defaultFileName(format));
+    openFileDialog(dialog, std::move(done));
+}
+
+void WindowDialogs::askLargeProject(std::int64_t fileCount, std::function<void(LargeProjectAnswer)> done) {
+    withdrawLargeProjectQuestion();
+    const LargeProjectQuestion question = largeProjectQuestion(fileCount);
+    auto* box = new QMessageBox(QMessageBox::Warning, question.title, question.text, QMessageBox::NoButton, window_);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* proceed = box->addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* excludeMore = box->addButton(QStringLiteral("Exclude More\u2026"), QMessageBox::ActionRole);
+    box->setDefaultButton(proceed);
+    box->setEscapeButton(cancel);
+    QObject::connect(box, &QMessageBox::finished, box, [box, proceed, excludeMore, done = std::move(done)] {
+        const QAbstractButton* clicked = box->clickedButton();
+        done(clicked == proceed       ? LargeProjectAnswer::proceed
+             : clicked == excludeMore ? LargeProjectAnswer::excludeMore
+                                      : LargeProjectAnswer::cancel);
+    });
+    question_ = box;
+    box->open();
+}
+
+void WindowDialogs::withdrawLargeProjectQuestion() {
+    if (!question_)
+        return;
+    // Closed without an answer: disconnect first so the withdrawn question answers nothing.
+    question_->disconnect();
+    question_->close();
+    question_.clear();
+}
+
+} // namespace lanternmoth

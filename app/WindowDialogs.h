@@ -1,0 +1,29 @@
+#pragma once
+// The store's questions as real dialogs over the main window.
+
+#include "StoreDialogs.h"
+
+#include <QPointer>
+
+class QMessageBox;
+class QWidget;
+
+namespace lanternmoth {
+
+class WindowDialogs : public StoreDialogs {
+public:
+    explicit WindowDialogs(QWidget* window) : window_(window) {}
+    ~WindowDialogs() override;
+
+    void chooseProjectFolder(std::function<void(const QString&)> done) override;
+    void chooseBaselineFile(std::function<void(const QString&)> done) override;
+    void chooseExportDestination(GraphExportFormat format, std::function<void(const QString&)> done) override;
+    void askLargeProject(std::int64_t fileCount, std::function<void(LargeProjectAnswer)> done) override;
+    void withdrawLargeProjectQuestion() override;
+
+private:
+    QWidget* window_;
+    QPointer<QMessageBox> question_;
+};
+
+} // namespace lanternmoth

@@ -1,0 +1,15 @@
+// Lanternmoth: shows what a change to one function would touch.
+
+#include "ContentView.h"
+#include "LanternmothApp.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Lanternmoth"));
+    QApplication::setApplicationName(QStringLiteral("Lanternmoth"));
+    lanternmoth::LanternmothApp app(QApplication::applicationDirPath());
+    app.window().show();
+    return QApplication::exec();
+}

@@ -1,0 +1,65 @@
+#include "AppTestSupport.h"
+
+#include "PreferencesManager.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace lanternmoth::testing {
+
+void clearSettings() {
+    QSettings settings;
+    settings.clear();
+    settings.sync();
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeout.count())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void spinEventLoop(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < duration.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void writePythonFiles(const fs::path& root, int count) {
+    for (int i = 0; i < count; ++i)
+        writeFile(root / ("pkg" + std::to_string(i / 500)) / ("m" + std::to_string(i) + ".py"),
+                  "def f" + std::to_string(i) + "():\n    return 1\n");
+}
+
+} // namespace lanternmoth::testing
+
+namespace {
+
+/// One scratch home for the whole process, set before Qt reads any of it.
+class AppEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { lanternmoth::PreferencesManager::registerDefaults(); }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    static lanternmoth::testing::ScopedTestHome home;
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                                      : qgetenv("QT_QPA_PLATFORM"));
+    QApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Lanternmoth"));
+    QCoreApplication::setApplicationName(QStringLiteral("Lanternmoth"));
+    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
+    return RUN_ALL_TESTS();
+}
