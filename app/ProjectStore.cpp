@@ -197,22 +197,34 @@ void ProjectStore::reset() {
     }
     setScanState({});
     setScanProgress(std::nullopt);
-    if (ir_) {
-        ir_.reset();
+    // Freeing a model of 100,000 symbols takes a good part of a second: let a thread do it.
+    struct Retired {
+        std::shared_ptr<const ProjectIR> ir;
+        std::vector<std::string> ids;
+        NodePositions positions;
+        std::optional<ProjectDiffResult> diff;
+        std::unordered_set<ProjectDiffResult::Edge> addedEdges;
+    };
+    auto retired = std::make_shared<Retired>();
+    const bool hadModel = ir_ != nullptr, hadPositions = !nodePositions_.empty(), hadDiff = diffResult_.has_value();
+    retired->ir = std::move(ir_);
+    ir_.reset();
+    retired->ids.swap(allSymbolIdsSorted_);
+    retired->positions.swap(nodePositions_);
+    retired->diff.swap(diffResult_);
+    retired->addedEdges.swap(diffAddedEdges_);
+    jobs_->start([retired]() mutable { retired.reset(); });
+    if (hadModel)
         emit irChanged();
-    }
-    if (!allSymbolIdsSorted_.empty())
-        allSymbolIdsSorted_.clear();
     setSelection(std::nullopt, {}, {});
-    if (!nodePositions_.empty()) {
-        nodePositions_.clear();
+    if (hadPositions)
         emit nodePositionsChanged();
-    }
     if (!collapsedNodes_.empty()) {
         collapsedNodes_.clear();
         emit collapsedNodesChanged();
     }
-    setDiff(std::nullopt);
+    if (hadDiff)
+        emit diffResultChanged();
 }
 
 void ProjectStore::scan(const QString& rootPath) {

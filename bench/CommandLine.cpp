@@ -11,6 +11,7 @@ std::optional<Command> commandFromWord(const std::string& word) {
     if (word == "scan") return Command::scan;
     if (word == "compare") return Command::compare;
     if (word == "gen") return Command::gen;
+    if (word == "gui-scan") return Command::guiScan;
     return std::nullopt;
 }
 
@@ -20,7 +21,9 @@ const std::set<std::string>& optionsOf(Command command) {
     static const std::set<std::string> scan{"--parallel", "--batch", "--export"};
     static const std::set<std::string> compare{"--parallel"};
     static const std::set<std::string> gen{"--files"};
+    static const std::set<std::string> none;
     switch (command) {
+    case Command::guiScan: return none;
     case Command::scan: return scan;
     case Command::compare: return compare;
     case Command::gen: return gen;
@@ -77,6 +80,7 @@ std::string usageText() {
            "  lanternmoth-bench scan ROOT [--parallel N] [--batch N] [--export FILE]\n"
            "  lanternmoth-bench compare ROOT [--parallel N]\n"
            "  lanternmoth-bench gen DIR --files N\n"
+           "  lanternmoth-bench gui-scan ROOT          # the window's event-loop gaps during a scan\n"
            "defaults: --parallel 4, --batch 200\n";
 }
 

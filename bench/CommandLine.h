@@ -16,7 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { scan, compare, gen };
+enum class Command { scan, compare, gen, guiScan };
 
 struct BenchOptions {
     Command command = Command::scan;

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "CompareCommand.h"
 #include "CorpusGenerator.h"
+#include "GuiScanCommand.h"
 #include "ScanCommand.h"
 
 #include <exception>
@@ -23,6 +24,7 @@ int run(const lanternmoth::bench::BenchOptions& options) {
     case Command::scan: return lanternmoth::bench::runScanCommand(options, std::cout);
     case Command::compare: return lanternmoth::bench::runCompareCommand(options, std::cout);
     case Command::gen: return lanternmoth::bench::runGenCommand(options, std::cout);
+    case Command::guiScan: return lanternmoth::bench::runGuiScanCommand(options, std::cout);
     }
     return 2;
 }

@@ -1,0 +1,107 @@
+#include "GuiScanCommand.h"
+
+#include "ContentView.h"
+#include "PreferencesManager.h"
+#include "ProjectStore.h"
+#include "ScopedDataHome.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTimer>
+
+#include <iomanip>
+#include <ostream>
+
+namespace lanternmoth::bench {
+namespace {
+
+/// Says yes to the large-project question and cancels every other choice.
+class ProceedingDialogs : public StoreDialogs {
+public:
+    void chooseProjectFolder(std::function<void(const QString&)> done) override { done({}); }
+    void chooseBaselineFile(std::function<void(const QString&)> done) override { done({}); }
+    void chooseExportDestination(GraphExportFormat, std::function<void(const QString&)> done) override { done({}); }
+    void askLargeProject(std::int64_t, std::function<void(LargeProjectAnswer)> done) override {
+        done(LargeProjectAnswer::proceed);
+    }
+    void withdrawLargeProjectQuestion() override {}
+};
+
+struct LoopFigures {
+    double seconds = 0;
+    double longestGapMs = 0;
+    int progressUpdates = 0;
+};
+
+LoopFigures timeScan(ProjectStore& store, const QString& root) {
+    LoopFigures figures;
+    QElapsedTimer clock, sinceTurn;
+    const auto progress = QObject::connect(&store, &ProjectStore::scanProgressChanged,
+                                           [&] { ++figures.progressUpdates; });
+    // A precise 1 ms timer fires on every turn of the loop that is free to run it; the gap
+    // between two firings is how long the window could not react.
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        figures.longestGapMs = std::max(figures.longestGapMs, sinceTurn.nsecsElapsed() / 1e6);
+        sinceTurn.restart();
+    });
+    clock.start();
+    sinceTurn.start();
+    ticker.start();
+    store.scan(root);
+    while (store.scanState().kind == ProjectStore::ScanState::Kind::indexing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    figures.seconds = clock.nsecsElapsed() / 1e9;
+    // The turns right after the result: publishing the model and repainting.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    ticker.stop();
+    QObject::disconnect(progress);
+    return figures;
+}
+
+void print(std::ostream& out, const char* name, const LoopFigures& f) {
+    out << std::fixed << std::setprecision(3) << name << " seconds: " << f.seconds << '\n'
+        << std::setprecision(1) << name << " longest event-loop gap ms: " << f.longestGapMs << '\n'
+        << name << " progress updates: " << f.progressUpdates << '\n';
+}
+
+} // namespace
+
+int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScopedDataHome dataHome; // cold first: an empty cache of our own
+    int argc = 1;
+    char name[] = "lanternmoth-bench";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    // Recents and other settings go to the scratch folder, not the user's.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString((dataHome.path() / "config").string()));
+    PreferencesManager::registerDefaults();
+    // No first-launch sample scan: it would supersede the scan being measured.
+    PreferencesManager::setValue(SettingsKey::hasCompletedOnboarding, true);
+    ProjectStore store(QCoreApplication::applicationDirPath());
+    ContentView window(store);
+    ProceedingDialogs dialogs;
+    store.setDialogs(&dialogs);
+    window.show();
+
+    const QString root = QString::fromStdString(std::filesystem::absolute(options.folder).string());
+    print(out, "cold", timeScan(store, root));
+    print(out, "warm", timeScan(store, root));
+    if (store.scanState().kind != ProjectStore::ScanState::Kind::ready) {
+        out << "scan failed: " << store.scanState().message.toStdString() << '\n';
+        return 1;
+    }
+    out << "symbols: " << store.ir()->symbols.size() << '\n';
+    return 0;
+}
+
+} // namespace lanternmoth::bench
