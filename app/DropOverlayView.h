@@ -12,6 +12,7 @@ namespace lanternmoth {
 class ProjectStore;
 
 class DropOverlayView : public QWidget {
+    Q_OBJECT
 public:
     DropOverlayView(ProjectStore& store, QWidget* parent = nullptr);
     void setTargeted(bool targeted);

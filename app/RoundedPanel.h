@@ -8,6 +8,7 @@
 namespace lanternmoth {
 
 class RoundedPanel : public QWidget {
+    Q_OBJECT
 public:
     RoundedPanel(double cornerRadius, Material material, QWidget* parent = nullptr);
     void setMaterial(Material material);

@@ -10,6 +10,7 @@ namespace lanternmoth {
 class ProjectStore;
 
 class ScanFailurePanel : public RoundedPanel {
+    Q_OBJECT
 public:
     ScanFailurePanel(ProjectStore& store, QWidget* parent = nullptr);
 

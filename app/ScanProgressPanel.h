@@ -29,6 +29,7 @@ struct ProgressFigures {
 ProgressFigures progressFigures(const std::optional<ScanProgress>& progress);
 
 class ScanProgressPanel : public RoundedPanel {
+    Q_OBJECT
 public:
     ScanProgressPanel(ProjectStore& store, QWidget* parent = nullptr);
 
