@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QSettings>
 
-#include <gtest/gtest.h>
 
 namespace lanternmoth::testing {
 
@@ -41,25 +40,3 @@ void writePythonFiles(const fs::path& root, int count) {
 }
 
 } // namespace lanternmoth::testing
-
-namespace {
-
-/// One scratch home for the whole process, set before Qt reads any of it.
-class AppEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { lanternmoth::PreferencesManager::registerDefaults(); }
-};
-
-} // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    static lanternmoth::testing::ScopedTestHome home;
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                      : qgetenv("QT_QPA_PLATFORM"));
-    QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Lanternmoth"));
-    QCoreApplication::setApplicationName(QStringLiteral("Lanternmoth"));
-    ::testing::AddGlobalTestEnvironment(new AppEnvironment);
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,93 @@
+// The application in a real window, used the way a person uses it: synthesised clicks, keys
+// and drops only.
+
+#include "AppTestSupport.h"
+#include "ContentView.h"
+#include "LanternmothApp.h"
+#include "PreferencesManager.h"
+#include "ProjectStore.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace lanternmoth {
+namespace {
+
+using namespace std::chrono_literals;
+using Kind = ProjectStore::ScanState::Kind;
+namespace fs = std::filesystem;
+
+QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+class EndToEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::clearSettings();
+        fs::copy(LANTERNMOTH_SAMPLE_PROJECT, resources / "SampleProject", fs::copy_options::recursive);
+    }
+    void start() {
+        app = std::make_unique<LanternmothApp>(qpath(resources.path()));
+        app->window().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
+        // Without a window manager nothing activates the window; shortcuts need it active.
+        app->window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+    }
+    ProjectStore& store() { return app->store(); }
+    bool waitForState(Kind kind) {
+        return testing::waitUntil([&] { return store().scanState().kind == kind; });
+    }
+    /// The toolbar button showing `text`.
+    QWidget* toolbarButton(const QString& text) {
+        for (QToolButton* button : app->window().findChildren<QToolButton*>())
+            if (button->text() == text || (button->defaultAction() && button->defaultAction()->text() == text))
+                return button;
+        return nullptr;
+    }
+    /// Waits for the open file dialog, types `path` into it and confirms with Return.
+    bool answerFileDialog(const fs::path& path) {
+        QFileDialog* dialog = nullptr;
+        if (!testing::waitUntil([&] {
+                dialog = app->window().findChild<QFileDialog*>();
+                return dialog && dialog->isVisible();
+            }, 10s))
+            return false;
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier); // replace whatever it proposes
+        QTest::keyClicks(name, qpath(path));
+        QTest::keyClick(name, Qt::Key_Return);
+        return testing::waitUntil([&] { return !dialog || !dialog->isVisible(); }, 10s);
+    }
+
+    testing::TempDir resources, work;
+    std::unique_ptr<LanternmothApp> app;
+};
+
+TEST_F(EndToEndTest, FirstLaunchShowsTheSampleThenAFolderOpensThroughTheDialog) {
+    start();
+    ASSERT_TRUE(waitForState(Kind::ready));
+    EXPECT_TRUE(store().showOnboardingOverlay());
+    EXPECT_GT(store().ir()->symbols.size(), 10u);
+    EXPECT_FALSE(store().ir()->diagnostics.empty()) << "the sample has an unresolved import";
+    EXPECT_TRUE(store().recentProjects().isEmpty());
+
+    testing::writeFile(work / "proj" / "a.py", "def a():\n    pass\n\ndef b():\n    a()\n");
+    QTest::keyClick(&app->window(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_TRUE(answerFileDialog(work / "proj"));
+    ASSERT_TRUE(waitForState(Kind::ready)) << store().scanState().message.toStdString();
+    EXPECT_EQ(store().ir()->symbols.size(), 2u);
+    EXPECT_EQ(store().recentProjects(), QStringList{qpath(work / "proj")});
+}
+
+} // namespace
+} // namespace lanternmoth
