@@ -4,6 +4,9 @@
 #include "CommandLine.h"
 #include "CompareCommand.h"
 #include "CorpusGenerator.h"
+#ifdef LANTERNMOTH_BENCH_EXPORT
+#include "ExportCommand.h"
+#endif
 #include "ScanCommand.h"
 
 #include <exception>
@@ -23,6 +26,12 @@ int run(const lanternmoth::bench::BenchOptions& options) {
     case Command::scan: return lanternmoth::bench::runScanCommand(options, std::cout);
     case Command::compare: return lanternmoth::bench::runCompareCommand(options, std::cout);
     case Command::gen: return lanternmoth::bench::runGenCommand(options, std::cout);
+    case Command::exportGraph:
+#ifdef LANTERNMOTH_BENCH_EXPORT
+        return lanternmoth::bench::runExportCommand(options, std::cout);
+#else
+        throw std::runtime_error("export needs the desktop application: configure with LANTERNMOTH_BUILD_APP=ON");
+#endif
     }
     return 2;
 }
