@@ -1,23 +1,35 @@
 #include "GraphExport.h"
 
 #include "Export/ProjectExport.h"
+#include "ExportScene.h"
+#include "PngDrawing.h"
+#include "SvgDrawing.h"
+
+#include <QBuffer>
 
 namespace lanternmoth::GraphExport {
 namespace {
 
 QByteArray bytesOf(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
 
+QByteArray encodePng(const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        throw GraphExportError("Failed to render PNG");
+    return bytes;
+}
+
 } // namespace
 
 QByteArray makeData(GraphExportFormat format, const ProjectIR& model, const NodePositions& positions) {
-    (void)positions;
     switch (format) {
     case GraphExportFormat::json: return bytesOf(ProjectExport::projectIRJSON(model, true));
     case GraphExportFormat::dot: return bytesOf(ProjectExport::graphvizDOT(model));
-    case GraphExportFormat::svg:
-    case GraphExportFormat::png: break;
+    case GraphExportFormat::svg: return bytesOf(SvgDrawing::draw(makeExportScene(model, positions)));
+    case GraphExportFormat::png: return encodePng(PngDrawing::draw(makeExportScene(model, positions)));
     }
-    throw GraphExportError("This export format is not available yet.");
+    throw GraphExportError("Unknown export format");
 }
 
 } // namespace lanternmoth::GraphExport

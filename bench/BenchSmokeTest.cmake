@@ -1,5 +1,5 @@
-# Runs gen, scan and compare end to end; checks that each exits with 0 and prints its lines.
-# HOME and XDG_DATA_HOME point into WORK, so the real cache is never touched.
+# Runs gen, scan, compare and (with EXPORT on) export end to end; checks that each exits with 0
+# and prints its lines. HOME and XDG_DATA_HOME point into WORK, so the real cache is never touched.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home ${WORK}/data)
 set(ENV{HOME} ${WORK}/home)
@@ -82,4 +82,27 @@ set(compare_lines "files: 120\n" "read\\+hash floor seconds: ${number}\n" "parse
     "query floor seconds: ${number}\n" "cold scan seconds: ${number}\n" "warm scan seconds: ${number}\n"
     "cold / query floor: ${number}\n" "warm / read floor: ${number}\n" "peak RSS MiB: ${number}\n")
 run_bench("${compare_lines}" compare ${WORK}/project --parallel 2)
+
+if(EXPORT)
+  set(export_lines "symbols: [1-9][0-9]*\n" "scan seconds: ${number}\n" "layout seconds: ${number}\n"
+      "makeData seconds: ${number}\n" "write seconds: ${number}\n" "bytes: [1-9][0-9]*\n")
+  # The first bytes of each format, in hex.
+  set(json_start "7b0a")
+  set(dot_start "6469677261706820")
+  set(svg_start "3c3f786d6c20")
+  set(png_start "89504e470d0a1a0a")
+  foreach(format json dot svg png)
+    run_bench("${export_lines}" export ${WORK}/project --format ${format} --out ${WORK}/graph.${format})
+    file(READ ${WORK}/graph.${format} start HEX LIMIT 9)
+    string(FIND "${start}" "${${format}_start}" at)
+    if(NOT at EQUAL 0)
+      message(FATAL_ERROR "export --format ${format} wrote a file that begins with ${start}")
+    endif()
+  endforeach()
+  expect_failure(2 export ${WORK}/project --format SVG --out ${WORK}/upper.svg)
+  expect_failure(2 export ${WORK}/project --out ${WORK}/none.svg)
+  expect_failure(2 export ${WORK}/project --format svg)
+  # A folder that cannot be written into fails without leaving the file behind.
+  expect_failure(1 export ${WORK}/project --format svg --out ${WORK}/missing/graph.svg)
+endif()
 file(REMOVE_RECURSE ${WORK})

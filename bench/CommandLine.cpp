@@ -12,6 +12,7 @@ std::optional<Command> commandFromWord(const std::string& word) {
     if (word == "compare") return Command::compare;
     if (word == "gen") return Command::gen;
     if (word == "gui-scan") return Command::guiScan;
+    if (word == "export") return Command::exportGraph;
     return std::nullopt;
 }
 
@@ -22,11 +23,13 @@ const std::set<std::string>& optionsOf(Command command) {
     static const std::set<std::string> compare{"--parallel"};
     static const std::set<std::string> gen{"--files"};
     static const std::set<std::string> none;
+    static const std::set<std::string> exportGraph{"--format", "--out"};
     switch (command) {
     case Command::guiScan: return none;
     case Command::scan: return scan;
     case Command::compare: return compare;
     case Command::gen: return gen;
+    case Command::exportGraph: return exportGraph;
     }
     return gen;
 }
@@ -43,7 +46,8 @@ void applyOption(BenchOptions& options, const std::string& option, const std::st
     if (option == "--parallel") options.parallel = positiveInteger(option, value);
     else if (option == "--batch") options.batch = positiveInteger(option, value);
     else if (option == "--files") options.files = positiveInteger(option, value);
-    else if (option == "--export") options.exportFile = value;
+    else if (option == "--export" || option == "--out") options.exportFile = value;
+    else if (option == "--format") options.format = value;
 }
 
 } // namespace
@@ -72,6 +76,8 @@ BenchOptions parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (!haveFolder) throw UsageError("\"" + arguments[0] + "\" needs a folder");
     if (*command == Command::gen && options.files == 0) throw UsageError("gen needs --files N");
+    if (*command == Command::exportGraph && (options.format.empty() || !options.exportFile))
+        throw UsageError("export needs --format and --out");
     return options;
 }
 
@@ -81,6 +87,7 @@ std::string usageText() {
            "  lanternmoth-bench compare ROOT [--parallel N]\n"
            "  lanternmoth-bench gen DIR --files N\n"
            "  lanternmoth-bench gui-scan ROOT          # the window's event-loop gaps during a scan\n"
+           "  lanternmoth-bench export ROOT --format json|dot|svg|png --out FILE\n"
            "defaults: --parallel 4, --batch 200\n";
 }
 

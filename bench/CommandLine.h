@@ -16,16 +16,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { scan, compare, gen, guiScan };
+enum class Command { scan, compare, gen, exportGraph, guiScan };
 
 struct BenchOptions {
     Command command = Command::scan;
-    /// The project folder for scan and compare, the output folder for gen.
+    /// The project folder for scan, compare and export, the output folder for gen.
     std::filesystem::path folder;
     /// The defaults match what the application passes to the scanner.
     std::int64_t parallel = 4;
     std::int64_t batch = 200;
+    /// Where scan (--export) and export (--out) write; required for export.
     std::optional<std::filesystem::path> exportFile;
+    /// Only for export, where it is required: "json", "dot", "svg" or "png", checked by the
+    /// export command itself, which knows the formats.
+    std::string format;
     /// Only for gen, where it is required.
     std::int64_t files = 0;
 };

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "CompareCommand.h"
 #include "CorpusGenerator.h"
+#include "ExportCommand.h"
 #include "GuiScanCommand.h"
 #include "ScanCommand.h"
 
@@ -24,6 +25,7 @@ int run(const lanternmoth::bench::BenchOptions& options) {
     case Command::scan: return lanternmoth::bench::runScanCommand(options, std::cout);
     case Command::compare: return lanternmoth::bench::runCompareCommand(options, std::cout);
     case Command::gen: return lanternmoth::bench::runGenCommand(options, std::cout);
+    case Command::exportGraph: return lanternmoth::bench::runExportCommand(options, std::cout);
     case Command::guiScan: return lanternmoth::bench::runGuiScanCommand(options, std::cout);
     }
     return 2;
