@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
@@ -51,22 +52,28 @@ protected:
                 return button;
         return nullptr;
     }
-    /// Waits for the open file dialog, types `path` into it and confirms with Return.
-    bool answerFileDialog(const fs::path& path) {
+    /// Waits for the file dialog, types `name` (an entry of the folder it shows) and presses
+    /// Return until it closes: a folder name first opens the folder, then Return chooses it.
+    bool answerFileDialog(const QString& entry) {
         QFileDialog* dialog = nullptr;
         if (!testing::waitUntil([&] {
                 dialog = app->window().findChild<QFileDialog*>();
                 return dialog && dialog->isVisible();
             }, 10s))
             return false;
+        // No window manager activates the dialog; its name field follows typing only with focus.
+        dialog->activateWindow();
+        if (!QTest::qWaitForWindowActive(dialog))
+            return false;
         auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name)
             return false;
-        name->setFocus();
-        QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier); // replace whatever it proposes
-        QTest::keyClicks(name, qpath(path));
-        QTest::keyClick(name, Qt::Key_Return);
-        return testing::waitUntil([&] { return !dialog || !dialog->isVisible(); }, 10s);
+        QTest::keyClicks(name, entry);
+        for (int i = 0; i < 3 && dialog && dialog->isVisible(); ++i) {
+            QTest::keyClick(name, Qt::Key_Return);
+            testing::spinEventLoop(100ms);
+        }
+        return !dialog || !dialog->isVisible();
     }
 
     testing::TempDir resources, work;
@@ -82,9 +89,10 @@ TEST_F(EndToEndTest, FirstLaunchShowsTheSampleThenAFolderOpensThroughTheDialog) 
     EXPECT_TRUE(store().recentProjects().isEmpty());
 
     testing::writeFile(work / "proj" / "a.py", "def a():\n    pass\n\ndef b():\n    a()\n");
+    QDir::setCurrent(qpath(work.path())); // where the dialog opens
     QTest::keyClick(&app->window(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(answerFileDialog(work / "proj"));
-    ASSERT_TRUE(waitForState(Kind::ready)) << store().scanState().message.toStdString();
+    ASSERT_TRUE(answerFileDialog(QStringLiteral("proj")));
+    ASSERT_TRUE(waitForState(Kind::ready)) << store().recentProjects().join(",").toStdString();
     EXPECT_EQ(store().ir()->symbols.size(), 2u);
     EXPECT_EQ(store().recentProjects(), QStringList{qpath(work / "proj")});
 }
