@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -34,6 +35,9 @@ struct ScanTask {
     std::mutex progressMutex;
     std::optional<ScanProgress> pendingProgress;
     bool progressPosted = false;
+
+    /// The newest report, or nothing; with nothing waiting, the next report is posted anew.
+    std::optional<ScanProgress> takeProgress();
 
     std::promise<LargeProjectAnswer> answer;
     std::once_flag answered;
@@ -59,6 +63,7 @@ struct ProjectStore::ScanOutcome {
 namespace {
 
 constexpr std::int64_t largeProjectThreshold = 10000;
+constexpr std::chrono::milliseconds progressInterval{30};
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
 
@@ -271,7 +276,7 @@ void ProjectStore::runScanTask(std::shared_ptr<ScanTask> task) {
         if (task->progressPosted)
             return;
         task->progressPosted = true;
-        postToStore(this, [this, task] { deliverProgress(task.get()); });
+        postToStore(this, [this, task] { deliverProgress(task); });
     };
     const auto finish = [this, task](ScanOutcome outcome) {
         postToStore(this, [this, task, outcome = std::move(outcome)]() mutable { finishScan(task.get(), std::move(outcome)); });
@@ -312,15 +317,24 @@ void ProjectStore::runScanTask(std::shared_ptr<ScanTask> task) {
     }
 }
 
-void ProjectStore::deliverProgress(ScanTask* task) {
+std::optional<ScanProgress> ScanTask::takeProgress() {
+    std::lock_guard lock(progressMutex);
     std::optional<ScanProgress> progress;
-    {
-        std::lock_guard lock(task->progressMutex);
-        progress.swap(task->pendingProgress);
-        task->progressPosted = false;
-    }
-    if (isCurrent(task) && progress)
+    progress.swap(pendingProgress);
+    if (!progress)
+        progressPosted = false;
+    return progress;
+}
+
+void ProjectStore::deliverProgress(const std::shared_ptr<ScanTask>& task) {
+    std::optional<ScanProgress> progress = task->takeProgress();
+    if (!progress)
+        return;
+    if (isCurrent(task.get()) && scanState_.kind == ScanState::Kind::indexing)
         setScanProgress(std::move(progress));
+    // Reports made meanwhile wait for the next delivery: nobody reads more than a few dozen a
+    // second, and repainting the panel for each of thousands would take time from the scan.
+    QTimer::singleShot(progressInterval, this, [this, task] { deliverProgress(task); });
 }
 
 LargeProjectQuestion largeProjectQuestion(std::int64_t fileCount) {
@@ -372,6 +386,9 @@ void ProjectStore::finishScan(ScanTask* task, ScanOutcome outcome) {
         return;
     }
     if (auto* failed = std::get_if<ScanOutcome::Failed>(&outcome.result)) {
+        // The failed state keeps the last report, including one still waiting for delivery.
+        if (auto progress = scanTask_->takeProgress())
+            setScanProgress(std::move(progress));
         setScanState(ScanState::failed(failed->message));
         return;
     }

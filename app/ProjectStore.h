@@ -156,7 +156,7 @@ private:
     void recomputeDiffIfPossible();
     void applySelection(const std::string& symbolId);
     void runScanTask(std::shared_ptr<ScanTask> task);
-    void deliverProgress(ScanTask* task);
+    void deliverProgress(const std::shared_ptr<ScanTask>& task);
     void askLargeProject(ScanTask* task, std::int64_t fileCount);
     void finishScan(ScanTask* task, ScanOutcome outcome);
     void openScanningPreferences();
