@@ -2,22 +2,33 @@
 
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace lanternmoth {
+namespace {
+
+[[noreturn]] void fail(const QString& path, QSaveFile& file) {
+    const int error = errno;
+    // A full disk shows up at the final flush, where Qt only knows "Unknown error".
+    QString reason = file.errorString();
+    if ((reason.isEmpty() || reason == QLatin1String("Unknown error")) && error != 0)
+        reason = QString::fromLocal8Bit(std::strerror(error));
+    file.cancelWriting();
+    throw FileWriteError(QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, reason).toStdString());
+}
+
+} // namespace
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    const auto fail = [&] {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw FileWriteError(QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, reason).toStdString());
-    };
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        fail();
+        fail(path, file);
     if (file.write(bytes) != bytes.size())
-        fail();
+        fail(path, file);
     if (!file.commit())
-        throw FileWriteError(
-            QStringLiteral("Could not write \u201C%1\u201D: %2").arg(path, file.errorString()).toStdString());
+        fail(path, file);
 }
 
 } // namespace lanternmoth
