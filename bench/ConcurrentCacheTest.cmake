@@ -10,14 +10,13 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "gen failed")
 endif()
 
-# Commands of one execute_process run at the same time (as a pipeline; they ignore their input).
 set(ENV{XDG_DATA_HOME} ${WORK}/shared)
-execute_process(
-  COMMAND ${BENCH} scan ${WORK}/project --export ${WORK}/first.json
-  COMMAND ${BENCH} scan ${WORK}/project --export ${WORK}/second.json
-  RESULTS_VARIABLE statuses OUTPUT_QUIET ERROR_VARIABLE errors)
-if(NOT statuses STREQUAL "0;0")
-  message(FATAL_ERROR "concurrent scans exited with ${statuses}: ${errors}")
+execute_process(COMMAND sh -c "\"$0\" scan \"$1\" --export \"$2\" >/dev/null & first=$!
+\"$0\" scan \"$1\" --export \"$3\" >/dev/null; second=$?
+wait $first && exit $second" ${BENCH} ${WORK}/project ${WORK}/first.json ${WORK}/second.json
+  RESULT_VARIABLE status ERROR_VARIABLE errors)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "concurrent scans failed (${status}): ${errors}")
 endif()
 execute_process(COMMAND ${BENCH} scan ${WORK}/project --export ${WORK}/warm.json RESULT_VARIABLE status OUTPUT_QUIET)
 set(ENV{XDG_DATA_HOME} ${WORK}/alone)
