@@ -65,6 +65,27 @@ LoopFigures timeScan(ProjectStore& store, const QString& root) {
     return figures;
 }
 
+/// Starts a cold scan, presses Cancel once it has parsed for half a second, and returns the
+/// seconds from Cancel until the window is idle again.
+double timeCancel(ProjectStore& store, const QString& root) {
+    store.scan(root);
+    QElapsedTimer parsing;
+    while (store.scanState().kind == ProjectStore::ScanState::Kind::indexing) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        const bool isParsing = store.scanProgress() && store.scanProgress()->phase == ScanPhase::parsing;
+        if (isParsing && !parsing.isValid())
+            parsing.start();
+        if (parsing.isValid() && parsing.elapsed() >= 500)
+            break;
+    }
+    QElapsedTimer cancel;
+    cancel.start();
+    store.cancelScan();
+    while (store.scanState().kind == ProjectStore::ScanState::Kind::indexing)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return cancel.nsecsElapsed() / 1e9;
+}
+
 void print(std::ostream& out, const char* name, const LoopFigures& f) {
     out << std::fixed << std::setprecision(3) << name << " seconds: " << f.seconds << '\n'
         << std::setprecision(1) << name << " longest event-loop gap ms: " << f.longestGapMs << '\n'
@@ -101,6 +122,8 @@ int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
         return 1;
     }
     out << "symbols: " << store.ir()->symbols.size() << '\n';
+    std::filesystem::remove_all(dataHome.path() / "Lanternmoth"); // cold again
+    out << std::setprecision(3) << "cancel seconds: " << timeCancel(store, root) << '\n';
     return 0;
 }
 

@@ -9,7 +9,8 @@
 namespace lanternmoth::bench {
 
 /// A cold scan (empty cache) and then a warm one; for each, the seconds, the number of progress
-/// updates the window received and the longest event-loop gap. Returns the exit status.
+/// updates the window received and the longest event-loop gap; then how long Cancel takes in a
+/// cold scan. Returns the exit status.
 int runGuiScanCommand(const BenchOptions& options, std::ostream& out);
 
 } // namespace lanternmoth::bench
