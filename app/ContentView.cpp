@@ -3,6 +3,7 @@
 #include "DropOverlayView.h"
 #include "GraphExportFormat.h"
 #include "LayeredArea.h"
+#include "OnboardingView.h"
 #include "PreferencesManager.h"
 #include "ProjectStore.h"
 #include "ScanFailurePanel.h"
@@ -100,6 +101,7 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     });
     applyColorScheme();
     showScanStateLayer();
+    setOnboardingOverlay(new OnboardingView([this] { store_.completeOnboarding(); }));
     resize(1280, 800);
 }
 
