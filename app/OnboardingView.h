@@ -11,6 +11,7 @@ class QPushButton;
 namespace lanternmoth {
 
 class OnboardingView : public QWidget {
+    Q_OBJECT
 public:
     /// The tips in the order the card shows them.
     static const QStringList& tips();
