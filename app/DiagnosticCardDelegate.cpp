@@ -6,8 +6,10 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lanternmoth {
 namespace {
@@ -15,7 +17,34 @@ namespace {
 constexpr int padding = 8;
 constexpr int lineSpacing = 2;
 constexpr double cornerRadius = 8;
-constexpr int wrapFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+/// Lays `text` out in lines of at most `width`, breaking between words where it can and inside
+/// a word (a long import path) where it must; returns the height the lines take.
+int layOut(QTextLayout& layout, int width) {
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const QFontMetrics metrics(layout.font());
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += metrics.height();
+    }
+    layout.endLayout();
+    return static_cast<int>(std::ceil(y));
+}
+
+int wrappedHeight(const QString& text, TextStyle style, int width) {
+    QTextLayout layout(text, textFont(style));
+    return layOut(layout, width);
+}
+
+void drawWrapped(QPainter* painter, const QString& text, TextStyle style, const QRect& area) {
+    QTextLayout layout(text, textFont(style));
+    layOut(layout, area.width());
+    layout.draw(painter, area.topLeft());
+}
 
 } // namespace
 
@@ -31,14 +60,12 @@ DiagnosticCardDelegate::DiagnosticCardDelegate(QAbstractItemView* view) : QStyle
 
 DiagnosticCardDelegate::Layout DiagnosticCardDelegate::layout(int width, const QModelIndex& index) const {
     const int textWidth = std::max(40, width - 2 * padding);
-    const QFontMetrics caption(textFont(TextStyle::caption));
     const QFontMetrics caption2(textFont(TextStyle::caption2));
-    const QRect bounds(0, 0, textWidth, 100000);
     Layout l{textWidth, {}, {}, {}, 0};
-    l.title = caption.boundingRect(bounds, wrapFlags, index.data(DiagnosticListModel::TitleRole).toString());
-    l.title.moveTo(padding, padding);
-    l.detail = caption2.boundingRect(bounds, wrapFlags, index.data(DiagnosticListModel::DetailRole).toString());
-    l.detail.moveTo(padding, l.title.bottom() + 1 + lineSpacing);
+    l.title = QRect(padding, padding, textWidth,
+                    wrappedHeight(index.data(DiagnosticListModel::TitleRole).toString(), TextStyle::caption, textWidth));
+    l.detail = QRect(padding, l.title.bottom() + 1 + lineSpacing, textWidth,
+                     wrappedHeight(index.data(DiagnosticListModel::DetailRole).toString(), TextStyle::caption2, textWidth));
     l.importer = QRect(padding, l.detail.bottom() + 1 + lineSpacing, textWidth, caption2.height());
     l.height = l.importer.bottom() + 1 + padding;
     return l;
@@ -62,12 +89,11 @@ void DiagnosticCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->translate(card.topLeft());
 
     QColor secondary = secondaryColor(palette);
-    painter->setFont(textFont(TextStyle::caption));
     painter->setPen(palette.color(QPalette::Text));
-    painter->drawText(l.title, wrapFlags, index.data(DiagnosticListModel::TitleRole).toString());
-    painter->setFont(textFont(TextStyle::caption2));
+    drawWrapped(painter, index.data(DiagnosticListModel::TitleRole).toString(), TextStyle::caption, l.title);
     painter->setPen(secondary);
-    painter->drawText(l.detail, wrapFlags, index.data(DiagnosticListModel::DetailRole).toString());
+    drawWrapped(painter, index.data(DiagnosticListModel::DetailRole).toString(), TextStyle::caption2, l.detail);
+    painter->setFont(textFont(TextStyle::caption2));
     secondary.setAlphaF(secondary.alphaF() * 0.8f);
     painter->setPen(secondary);
     painter->drawText(l.importer, Qt::AlignLeft | Qt::AlignVCenter,

@@ -218,10 +218,10 @@ QWidget* SidebarView::buildDiagnostics(QWidget* parent) {
     layout->setSpacing(6);
     diagnosticsToggle_ = new QToolButton(diagnosticsGroup_);
     diagnosticsToggle_->setObjectName(QStringLiteral("diagnosticsToggle"));
-    diagnosticsToggle_->setCheckable(true);
     diagnosticsToggle_->setAutoRaise(true);
     diagnosticsToggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    connect(diagnosticsToggle_, &QToolButton::toggled, this, &SidebarView::setDiagnosticsExpanded);
+    connect(diagnosticsToggle_, &QToolButton::clicked, this,
+            [this] { setDiagnosticsExpanded(diagnosticsList_->isHidden()); });
     layout->addWidget(diagnosticsToggle_);
 
     // The cards are painted rows of a list, not widgets, so a model with thousands of
@@ -338,10 +338,11 @@ void SidebarView::refreshDiagnostics() {
     diagnosticsToggle_->setText(QStringLiteral("Diagnostics (%1)").arg(model->diagnostics.size()));
     if (diagnosticsGroup_->isHidden()) {
         // Each time the group comes into view it starts collapsed.
-        diagnosticsToggle_->setChecked(false);
+        setDiagnosticsExpanded(false);
         diagnosticsGroup_->show();
+    } else {
+        setDiagnosticsExpanded(!diagnosticsList_->isHidden());
     }
-    setDiagnosticsExpanded(diagnosticsToggle_->isChecked());
 }
 
 void SidebarView::setDiagnosticsExpanded(bool expanded) {

@@ -228,7 +228,6 @@ TEST_F(SidebarViewTest, DiagnosticsStartCollapsedWithOneCardEach) {
     ASSERT_TRUE(shown("diagnostics"));
     auto* toggle = child<QToolButton>("diagnosticsToggle");
     EXPECT_EQ(toggle->text(), QStringLiteral("Diagnostics (2)"));
-    EXPECT_FALSE(toggle->isChecked());
     EXPECT_FALSE(shown("diagnosticCards"));
     toggle->click();
     EXPECT_TRUE(shown("diagnosticCards"));
@@ -243,7 +242,7 @@ TEST_F(SidebarViewTest, DiagnosticsStartCollapsedWithOneCardEach) {
     EXPECT_FALSE(shown("diagnostics"));
     ASSERT_TRUE(waitUntil([&] { return store_.scanState().kind == ProjectStore::ScanState::Kind::ready; }));
     EXPECT_TRUE(shown("diagnostics"));
-    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_FALSE(shown("diagnosticCards"));
 }
 
 TEST(DiagnosticCardText, SuggestionOrElseTheReasonWord) {
