@@ -2,6 +2,7 @@
 // The welcome card over the whole window: a dimmed backdrop, the title, four tips and "Got it",
 // which Return presses while the card shows.
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>

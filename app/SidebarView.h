@@ -11,7 +11,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListView;
-class QPushButton;
 class QToolButton;
 class QHBoxLayout;
 
