@@ -112,9 +112,7 @@ SidebarView::SidebarView(ProjectStore& store, QWidget* parent)
             showStoreSelection();
         list_->viewport()->update();
     });
-    connect(&store_, &ProjectStore::configChanged, this, [this] {
-        refreshSelectionDependents();
-    });
+    connect(&store_, &ProjectStore::configChanged, this, &SidebarView::refreshSelectionDependents);
     connect(&store_, &ProjectStore::diffModeEnabledChanged, this, [this] {
         diffMode_->setChecked(store_.diffModeEnabled());
         refreshDeltas();
