@@ -3,10 +3,12 @@
 #include "DropOverlayView.h"
 #include "GraphExportFormat.h"
 #include "LayeredArea.h"
+#include "OnboardingView.h"
 #include "PreferencesManager.h"
 #include "ProjectStore.h"
 #include "ScanFailurePanel.h"
 #include "ScanProgressPanel.h"
+#include "SidebarView.h"
 #include "WindowDialogs.h"
 
 #include <QAction>
@@ -37,18 +39,6 @@ bool carriesLocalFile(const QMimeData* mime) {
     return false;
 }
 
-/// Stands in for the sidebar until it is built: only the way to open a project.
-QWidget* makeSidebarPlaceholder(ProjectStore& store, QWidget* parent) {
-    auto* sidebar = new QWidget(parent);
-    auto* layout = new QVBoxLayout(sidebar);
-    auto* select = new QPushButton(QStringLiteral("Select Project\u2026"), sidebar);
-    QObject::connect(select, &QPushButton::clicked, &store, &ProjectStore::chooseProjectFolder);
-    layout->addWidget(select);
-    layout->addStretch();
-    sidebar->setMinimumWidth(220);
-    return sidebar;
-}
-
 /// Stands in for the impact graph until it is built.
 QWidget* makeGraphPlaceholder(QWidget* parent) {
     auto* graph = new QWidget(parent);
@@ -71,7 +61,7 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     rootLayout->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Horizontal, root);
     split->setChildrenCollapsible(false);
-    split->addWidget(makeSidebarPlaceholder(store_, split));
+    split->addWidget(new SidebarView(store_, split));
 
     auto* detail = new LayeredArea(split);
     detail->setBackground(makeGraphPlaceholder(detail));
@@ -111,6 +101,7 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     });
     applyColorScheme();
     showScanStateLayer();
+    setOnboardingOverlay(new OnboardingView([this] { store_.completeOnboarding(); }));
     resize(1280, 800);
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+// Works out the symbol list's rows. A small model is filtered at once; a large one on a worker
+// thread, so typing in the filter field never waits for a pass over every id. Each request
+// carries a generation number and only the newest request's rows are handed out.
+
+#include "SymbolListRows.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace lanternmoth {
+
+struct SymbolListRowSet {
+    /// The model the rows were taken from (nothing for no model).
+    std::shared_ptr<const ProjectIR> model;
+    std::shared_ptr<const std::vector<std::string>> ids;
+};
+
+class SymbolListFilter : public QObject {
+    Q_OBJECT
+public:
+    /// Models with at most this many symbols are filtered on the caller's thread: a pass over
+    /// them takes well under a millisecond.
+    static constexpr std::size_t inlineLimit = 5000;
+
+    explicit SymbolListFilter(QObject* parent = nullptr);
+    ~SymbolListFilter() override;
+
+    /// `rowsReady` follows, at once for a small model or no model, later for a large one,
+    /// unless a newer request comes first.
+    void request(std::shared_ptr<const ProjectIR> model, SymbolListQuery query);
+    /// True while a request's rows are still being worked out.
+    bool pending() const { return pending_; }
+
+signals:
+    void rowsReady(const SymbolListRowSet& rows);
+
+private:
+    /// The ids of `model` in ascending order, kept for the last model asked about.
+    std::shared_ptr<const std::vector<std::string>> sortedIds(const std::shared_ptr<const ProjectIR>& model);
+    SymbolListRowSet compute(const std::shared_ptr<const ProjectIR>& model, const SymbolListQuery& query);
+
+    std::atomic<std::uint64_t> generation_{0};
+    bool pending_ = false;
+    std::mutex sortedMutex_;
+    std::shared_ptr<const ProjectIR> sortedFor_;
+    std::shared_ptr<const std::vector<std::string>> sorted_;
+    /// One worker: requests queue behind each other and stale ones end at once.
+    QThreadPool pool_;
+};
+
+} // namespace lanternmoth
