@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -55,7 +56,7 @@ protected:
     /// Waits for the file dialog, types `name` (an entry of the folder it shows) and presses
     /// Return until it closes: a folder name first opens the folder, then Return chooses it.
     bool answerFileDialog(const QString& entry) {
-        QFileDialog* dialog = nullptr;
+        QPointer<QFileDialog> dialog; // it deletes itself when it closes
         if (!testing::waitUntil([&] {
                 dialog = app->window().findChild<QFileDialog*>();
                 return dialog && dialog->isVisible();
