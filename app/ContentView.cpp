@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -74,7 +73,7 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     detail_ = detail;
     split->addWidget(detail);
     split->setStretchFactor(1, 1);
-    split->setSizes({280, 900});
+    split->setSizes({360, 920}); // room for a typical "path/file.py:name:kind" id
     rootLayout->addWidget(split);
     setCentralWidget(root);
 
