@@ -1,21 +1,25 @@
 // The application in a real window, used the way a person uses it: synthesised clicks, keys
-// and drops only.
+// and drops only. Each test is one stretch of the road a user takes.
 
 #include "AppTestSupport.h"
 #include "ContentView.h"
+#include "Export/ProjectExport.h"
 #include "LanternmothApp.h"
+#include "OnboardingView.h"
 #include "PreferencesManager.h"
+#include "PreferencesView.h"
 #include "ProjectStore.h"
+#include "WindowDriver.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
-#include <QFileDialog>
+#include <QAbstractButton>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QListView>
+#include <QProcess>
+#include <QTabWidget>
 #include <QTest>
-#include <QToolBar>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,7 @@ namespace lanternmoth {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace testing;
 using Kind = ProjectStore::ScanState::Kind;
 namespace fs = std::filesystem;
 
@@ -31,71 +36,232 @@ QString qpath(const fs::path& p) { return QString::fromStdString(p.string()); }
 class EndToEndTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::clearSettings();
+        clearSettings();
         fs::copy(LANTERNMOTH_SAMPLE_PROJECT, resources / "SampleProject", fs::copy_options::recursive);
+        QDir::setCurrent(qpath(work.path())); // where file dialogs open
     }
     void start() {
         app = std::make_unique<LanternmothApp>(qpath(resources.path()));
         app->window().show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&app->window()));
-        // Without a window manager nothing activates the window; shortcuts need it active.
-        app->window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window()));
+        ASSERT_TRUE(activate(&app->window()));
+    }
+    /// Starts with onboarding done, so the sample project does not scan.
+    void startOnboarded() {
+        PreferencesManager::setValue(SettingsKey::hasCompletedOnboarding, true);
+        start();
     }
     ProjectStore& store() { return app->store(); }
-    bool waitForState(Kind kind) {
-        return testing::waitUntil([&] { return store().scanState().kind == kind; });
+    QWidget* window() { return &app->window(); }
+    bool waitForState(Kind kind, std::chrono::milliseconds timeout = 60s) {
+        return waitUntil([&] { return store().scanState().kind == kind; }, timeout);
     }
-    /// The toolbar button showing `text`.
-    QWidget* toolbarButton(const QString& text) {
-        for (QToolButton* button : app->window().findChildren<QToolButton*>())
-            if (button->text() == text || (button->defaultAction() && button->defaultAction()->text() == text))
-                return button;
-        return nullptr;
+    void pressCtrl(Qt::Key key) {
+        ASSERT_TRUE(activate(window()));
+        QTest::keyClick(window(), key, Qt::ControlModifier);
     }
-    /// Waits for the file dialog, types `name` (an entry of the folder it shows) and presses
-    /// Return until it closes: a folder name first opens the folder, then Return chooses it.
-    bool answerFileDialog(const QString& entry) {
-        QPointer<QFileDialog> dialog; // it deletes itself when it closes
-        if (!testing::waitUntil([&] {
-                dialog = app->window().findChild<QFileDialog*>();
-                return dialog && dialog->isVisible();
-            }, 10s))
-            return false;
-        // No window manager activates the dialog; its name field follows typing only with focus.
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog))
-            return false;
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name)
-            return false;
-        QTest::keyClicks(name, entry);
-        for (int i = 0; i < 3 && dialog && dialog->isVisible(); ++i) {
-            QTest::keyClick(name, Qt::Key_Return);
-            testing::spinEventLoop(100ms);
-        }
-        return !dialog || !dialog->isVisible();
+    /// Opens `folder` (a child of the work folder) with Ctrl+O and the folder dialog.
+    void openThroughDialog(const QString& folder) {
+        pressCtrl(Qt::Key_O);
+        ASSERT_TRUE(answerFileDialog(folder));
+    }
+    template <typename T>
+    T* child(const char* name) {
+        return window()->findChild<T*>(QString::fromLatin1(name));
     }
 
-    testing::TempDir resources, work;
+    TempDir resources, work;
     std::unique_ptr<LanternmothApp> app;
 };
 
-TEST_F(EndToEndTest, FirstLaunchShowsTheSampleThenAFolderOpensThroughTheDialog) {
+TEST_F(EndToEndTest, FirstLaunchShowsTheSampleAndTheCardUntilGotIt) {
     start();
+    auto* card = window()->findChild<OnboardingView*>();
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->isVisible());
     ASSERT_TRUE(waitForState(Kind::ready));
-    EXPECT_TRUE(store().showOnboardingOverlay());
     EXPECT_GT(store().ir()->symbols.size(), 10u);
     EXPECT_FALSE(store().ir()->diagnostics.empty()) << "the sample has an unresolved import";
-    EXPECT_TRUE(store().recentProjects().isEmpty());
+    EXPECT_TRUE(card->isVisible()) << "the card stays after the scan";
+    EXPECT_TRUE(store().recentProjects().isEmpty()) << "the sample is no recent project";
 
-    testing::writeFile(work / "proj" / "a.py", "def a():\n    pass\n\ndef b():\n    a()\n");
-    QDir::setCurrent(qpath(work.path())); // where the dialog opens
-    QTest::keyClick(&app->window(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_TRUE(answerFileDialog(QStringLiteral("proj")));
-    ASSERT_TRUE(waitForState(Kind::ready)) << store().recentProjects().join(",").toStdString();
+    QTest::keyClick(window(), Qt::Key_Return); // "Got it" is the default button
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_TRUE(PreferencesManager::flag(SettingsKey::hasCompletedOnboarding, false));
+
+    writeFile(work / "proj" / "a.py", "def a():\n    pass\n\ndef b():\n    a()\n");
+    openThroughDialog(QStringLiteral("proj"));
+    ASSERT_TRUE(waitForState(Kind::ready));
     EXPECT_EQ(store().ir()->symbols.size(), 2u);
     EXPECT_EQ(store().recentProjects(), QStringList{qpath(work / "proj")});
+}
+
+TEST_F(EndToEndTest, LargeProjectQuestionAndCancel) {
+    writePythonFiles(work / "big", 10000);
+    startOnboarded();
+    QString title;
+
+    openThroughDialog(QStringLiteral("big"));
+    ASSERT_TRUE(answerMessageBox(QStringLiteral("Cancel"), &title));
+    EXPECT_EQ(title, "Large project");
+    ASSERT_TRUE(waitForState(Kind::idle));
+
+    click(findButton(window(), QStringLiteral("big"))); // the recent-project chip
+    ASSERT_TRUE(answerMessageBox(QStringLiteral("Exclude More\u2026")));
+    auto* settings = waitForWindow<PreferencesView>();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->findChild<QTabWidget*>()->tabText(settings->findChild<QTabWidget*>()->currentIndex()),
+              "Scanning");
+    settings->close();
+    ASSERT_TRUE(waitForState(Kind::idle));
+
+    click(findButton(window(), QStringLiteral("big")));
+    ASSERT_TRUE(answerMessageBox(QStringLiteral("Continue")));
+    ASSERT_TRUE(waitUntil([&] { return store().scanProgress() && store().scanProgress()->phase == ScanPhase::parsing; }));
+    click(findButton(window(), QStringLiteral("Cancel"))); // mid-scan
+    ASSERT_TRUE(waitForState(Kind::idle, 5s));
+    EXPECT_FALSE(store().ir());
+
+    click(findButton(window(), QStringLiteral("big")));
+    ASSERT_TRUE(answerMessageBox(QStringLiteral("Continue")));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    EXPECT_EQ(store().ir()->symbols.size(), 10000u);
+}
+
+TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
+    writeFile(work / "p" / "a.py", "def base():\n    pass\n");
+    writeFile(work / "p" / "b.py", "from a import base\n\ndef one():\n    base()\n");
+    writeFile(work / "p" / "c.py", "from b import one\n\ndef two():\n    one()\n\nclass K:\n    def m(self):\n        two()\n");
+    startOnboarded();
+    openThroughDialog(QStringLiteral("p"));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "a.py:base:function"; }));
+    EXPECT_EQ(store().impactLevels().size(), 3u);
+
+    auto* list = child<QListView>("symbolList");
+    ASSERT_TRUE(list);
+    const QModelIndex second = list->model()->index(1, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+    ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "b.py:one:function"; }));
+
+    click(findButton(child<QWidget>("maxDepth"), QStringLiteral("\u2212"))
+              ? findButton(child<QWidget>("maxDepth"), QStringLiteral("\u2212"))
+              : findButton(child<QWidget>("maxDepth"), QStringLiteral("-")));
+    ASSERT_TRUE(waitUntil([&] { return store().config().maxDepth == 2; }));
+
+    auto* search = child<QLineEdit>("searchField");
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("  TWO "));
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
+    QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    click(findButton(child<QWidget>("kindPicker"), QStringLiteral("Methods")));
+    ASSERT_TRUE(waitUntil([&] { return store().kindFilter() == SymbolKind::method && list->model()->rowCount() == 1; }));
+    click(findButton(window(), QStringLiteral("All Kinds")));
+    ASSERT_TRUE(waitUntil([&] { return !store().kindFilter() && list->model()->rowCount() == 5; }));
+}
+
+TEST_F(EndToEndTest, ExportBaselineDiffAndTheFourFormatsInTheirClients) {
+    writeFile(work / "p" / "a.py", "def base():\n    pass\n\ndef old():\n    base()\n");
+    startOnboarded();
+    openThroughDialog(QStringLiteral("p"));
+    ASSERT_TRUE(waitForState(Kind::ready));
+
+    const auto exportAs = [&](const QString& menuTitle, const QString& name) {
+        bool chosen = false;
+        chooseFromNextMenu(menuTitle, &chosen);
+        pressCtrl(Qt::Key_E);
+        ASSERT_TRUE(chosen) << menuTitle.toStdString();
+        ASSERT_TRUE(answerFileDialog(name));
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(work / name.toStdString()) && !store().exportInProgress(); }));
+        EXPECT_FALSE(store().lastExportError());
+    };
+    exportAs(QStringLiteral("JSON (ProjectIR)"), QStringLiteral("baseline.json"));
+
+    // The project changes: one function goes, a new caller arrives.
+    writeFile(work / "p" / "a.py", "def base():\n    pass\n\ndef fresh():\n    base()\n");
+    openThroughDialog(QStringLiteral("p"));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    click(findButton(window(), QStringLiteral("Load baseline\u2026")));
+    ASSERT_TRUE(answerFileDialog(QStringLiteral("baseline.json")));
+    ASSERT_TRUE(waitUntil([&] { return store().diffResult().has_value(); }));
+    EXPECT_EQ(store().diffResult()->addedSymbols, std::vector<std::string>{"a.py:fresh:function"});
+    EXPECT_TRUE(store().diffAddedEdges().contains({"a.py:fresh:function", "a.py:base:function"}));
+    auto* summary = child<QLabel>("diffSummary");
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_TRUE(summary->text().contains("+1")) << summary->text().toStdString();
+
+    exportAs(QStringLiteral("JSON (ProjectIR)"), QStringLiteral("graph.json"));
+    exportAs(QStringLiteral("Graphviz DOT"), QStringLiteral("graph.dot"));
+    exportAs(QStringLiteral("SVG (current layout)"), QStringLiteral("graph.svg"));
+    exportAs(QStringLiteral("PNG (current layout)"), QStringLiteral("graph.png"));
+
+    EXPECT_EQ(decodeProjectIR(readFile(work / "graph.json")).symbols, store().ir()->symbols);
+    const QImage png(qpath(work / "graph.png"));
+    EXPECT_EQ(png.size(), QSize(1600, 1000));
+    for (const auto& [program, arguments] : {std::pair{QStringLiteral("dot"), QStringList{"-Tsvg", "graph.dot"}},
+                                             std::pair{QStringLiteral("rsvg-convert"), QStringList{"graph.svg"}}}) {
+        QProcess client;
+        client.setWorkingDirectory(qpath(work.path()));
+        client.start(program, arguments);
+        if (!client.waitForStarted())
+            continue; // the client is not installed here
+        ASSERT_TRUE(client.waitForFinished());
+        EXPECT_EQ(client.exitCode(), 0) << program.toStdString();
+        EXPECT_TRUE(client.readAllStandardError().isEmpty()) << program.toStdString();
+        EXPECT_FALSE(client.readAllStandardOutput().isEmpty()) << program.toStdString();
+    }
+}
+
+TEST_F(EndToEndTest, SettingsTakeEffectLiveAndClearCacheDuringAScan) {
+    writePythonFiles(work / "many", 3000);
+    startOnboarded();
+    pressCtrl(Qt::Key_Comma);
+    auto* settings = waitForWindow<PreferencesView>();
+    ASSERT_TRUE(settings);
+    auto* tabs = settings->findChild<QTabWidget*>();
+    tabs->setCurrentIndex(2); // Appearance
+    const QColor before = window()->palette().color(QPalette::Window);
+    click(findButton(settings, QStringLiteral("Dark")));
+    EXPECT_NE(window()->palette().color(QPalette::Window), before);
+    EXPECT_EQ(PreferencesManager::text(SettingsKey::colorScheme), "dark");
+
+    tabs->setCurrentIndex(1); // Scanning
+    openThroughDialog(QStringLiteral("many"));
+    ASSERT_TRUE(waitUntil([&] { return store().scanProgress() && store().scanProgress()->phase == ScanPhase::parsing; }));
+    click(settings->findChild<QAbstractButton*>(QStringLiteral("clearCache")));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    EXPECT_EQ(store().ir()->symbols.size(), 3000u);
+    // The next scan rebuilds whatever the clearing took.
+    click(findButton(window(), QStringLiteral("Open Project\u2026")));
+    ASSERT_TRUE(answerFileDialog(QStringLiteral("many")));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    EXPECT_EQ(store().ir()->symbols.size(), 3000u);
+}
+
+TEST_F(EndToEndTest, RestartRemembersRecentsDepthAndTab) {
+    writeFile(work / "p" / "a.py", "def a():\n    pass\n");
+    startOnboarded();
+    openThroughDialog(QStringLiteral("p"));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    pressCtrl(Qt::Key_Comma);
+    auto* settings = waitForWindow<PreferencesView>();
+    ASSERT_TRUE(settings);
+    settings->findChild<QTabWidget*>()->setCurrentIndex(0);
+    click(findButton(settings->findChild<QWidget*>(QStringLiteral("defaultMaxDepth")), QStringLiteral("+")));
+    settings->findChild<QTabWidget*>()->setCurrentIndex(2);
+    settings->close();
+
+    app.reset(); // quit
+    start();
+    EXPECT_EQ(store().recentProjects(), QStringList{qpath(work / "p")});
+    EXPECT_NE(findButton(window(), QStringLiteral("p")), nullptr) << "the chip of the recent project";
+    EXPECT_EQ(PreferencesManager::globalConfig().maxDepth, 4);
+    pressCtrl(Qt::Key_Comma);
+    settings = waitForWindow<PreferencesView>();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->findChild<QTabWidget*>()->currentIndex(), 2);
 }
 
 } // namespace

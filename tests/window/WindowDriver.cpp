@@ -1,0 +1,96 @@
+#include "WindowDriver.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace lanternmoth::testing {
+
+using namespace std::chrono_literals;
+
+QAbstractButton* findButton(QWidget* root, const QString& text) {
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        QString label = button->text();
+        label.remove(QLatin1Char('&'));
+        if (label == text && button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
+void click(QWidget* widget) {
+    if (!widget) {
+        ADD_FAILURE() << "nothing to click";
+        return;
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+bool activate(QWidget* window) {
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+bool answerFileDialog(const QString& name) {
+    QPointer<QFileDialog> dialog = waitForWindow<QFileDialog>();
+    if (!dialog || !activate(dialog))
+        return false;
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!field)
+        return false;
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, name);
+    for (int i = 0; i < 3 && dialog && dialog->isVisible(); ++i) {
+        QTest::keyClick(field, Qt::Key_Return);
+        spinEventLoop(100ms);
+    }
+    return !dialog || !dialog->isVisible();
+}
+
+bool answerMessageBox(const QString& buttonText, QString* title) {
+    QPointer<QMessageBox> box = waitForWindow<QMessageBox>();
+    if (!box)
+        return false;
+    if (title)
+        *title = box->windowTitle();
+    QAbstractButton* button = findButton(box, buttonText);
+    if (!button)
+        return false;
+    click(button);
+    return waitUntil([&] { return !box || !box->isVisible(); }, 5s);
+}
+
+void chooseFromNextMenu(const QString& text, bool* chosen) {
+    *chosen = false;
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [text, chosen, poll](int triesLeft) {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (triesLeft > 0)
+                QTimer::singleShot(20, [poll, triesLeft] { (*poll)(triesLeft - 1); });
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text) {
+                *chosen = true;
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        }
+        menu->close();
+    };
+    QTimer::singleShot(20, [poll] { (*poll)(250); });
+}
+
+} // namespace lanternmoth::testing
