@@ -2,6 +2,7 @@
 
 #include "DropOverlayView.h"
 #include "GraphExportFormat.h"
+#include "ImpactGraphView.h"
 #include "LayeredArea.h"
 #include "PreferencesManager.h"
 #include "ProjectStore.h"
@@ -49,14 +50,6 @@ QWidget* makeSidebarPlaceholder(ProjectStore& store, QWidget* parent) {
     return sidebar;
 }
 
-/// Stands in for the impact graph until it is built.
-QWidget* makeGraphPlaceholder(QWidget* parent) {
-    auto* graph = new QWidget(parent);
-    graph->setAutoFillBackground(true);
-    graph->setBackgroundRole(QPalette::Base);
-    return graph;
-}
-
 } // namespace
 
 ContentView::ContentView(ProjectStore& store, QWidget* parent)
@@ -74,7 +67,7 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     split->addWidget(makeSidebarPlaceholder(store_, split));
 
     auto* detail = new LayeredArea(split);
-    detail->setBackground(makeGraphPlaceholder(detail));
+    detail->setBackground(new ImpactGraphView(store_, detail));
     dropCard_ = new DropOverlayView(store_, detail);
     progressPanel_ = new ScanProgressPanel(store_, detail);
     failurePanel_ = new ScanFailurePanel(store_, detail);

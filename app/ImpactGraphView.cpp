@@ -1,0 +1,701 @@
+#include "ImpactGraphView.h"
+
+#include "AppStyle.h"
+#include "GraphLegendPanel.h"
+#include "GraphNavigation.h"
+#include "GraphOverlay.h"
+#include "KeyCatcher.h"
+#include "PreferencesManager.h"
+#include "ProjectStore.h"
+#include "SymbolText.h"
+
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lanternmoth {
+namespace {
+
+constexpr double dragThreshold = 10;
+constexpr double pinchThreshold = 0.01;
+constexpr double pulseSeconds = 0.35;
+constexpr double hoverScaleSeconds = 0.14;
+constexpr double hoverStyleSeconds = 0.12;
+constexpr double hoverScale = 1.12;
+/// One notch of a mouse wheel with Ctrl magnifies by this much.
+constexpr double wheelNotchMagnification = 1.1;
+
+double easeInOut(double t) { return QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(std::clamp(t, 0.0, 1.0)); }
+double easeOut(double t) { return QEasingCurve(QEasingCurve::OutQuad).valueForProgress(std::clamp(t, 0.0, 1.0)); }
+
+QColor withOpacity(QColor color, double factor) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * factor));
+    return color;
+}
+
+QColor mix(const QColor& a, const QColor& b, double t) {
+    const auto lerp = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
+    return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
+                            lerp(a.alphaF(), b.alphaF()));
+}
+
+double stepToward(double value, bool up, double step) {
+    return std::clamp(up ? value + step : value - step, 0.0, 1.0);
+}
+
+double distance(QPointF d) { return std::hypot(d.x(), d.y()); }
+
+} // namespace
+
+ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGLWidget(parent), store_(store) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_AcceptTouchEvents, false);
+    keyCatcher_ = new KeyCatcher(this);
+    keyCatcher_->setGeometry(0, 0, 1, 1);
+    keyCatcher_->setKeyHandler([this](QKeyEvent* event) { handleKey(event); });
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(keyCatcher_);
+
+    legend_ = new GraphLegendPanel(this);
+    searchField()->installEventFilter(this);
+    connect(searchField(), &QLineEdit::textChanged, this, [this] { restyle(); });
+    connect(searchField(), &QLineEdit::returnPressed, this, &ImpactGraphView::selectFirstMatch);
+
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, &ImpactGraphView::openSearch);
+
+    ticker_.setInterval(16);
+    ticker_.setTimerType(Qt::PreciseTimer);
+    connect(&ticker_, &QTimer::timeout, this, &ImpactGraphView::tick);
+
+    connect(&store_, &ProjectStore::irChanged, this, [this] { relayout(true); });
+    connect(&store_, &ProjectStore::nodePositionsChanged, this, [this] {
+        if (!store_.selectedSymbolId())
+            transform_.focusOffset = {};
+        relayout(true);
+    });
+    connect(&store_, &ProjectStore::selectionChanged, this, &ImpactGraphView::selectionChanged);
+    connect(&store_, &ProjectStore::collapsedNodesChanged, this, [this] { edgesDirty_ = true, update(); });
+    connect(&store_, &ProjectStore::diffModeEnabledChanged, this, [this] { edgesDirty_ = true, update(); });
+    connect(&store_, &ProjectStore::diffResultChanged, this, [this] { edgesDirty_ = true, update(); });
+    connect(&store_, &ProjectStore::scanStateChanged, this, &ImpactGraphView::updateLegend);
+    connect(&PreferencesManager::notifier(), &SettingsNotifier::changed, this, [this](const QString& key) {
+        if (key == SettingsKey::edgeOpacity || key == SettingsKey::graphNodeSize) {
+            readSettings();
+            restyle();
+        }
+    });
+    readSettings();
+    updateLegend();
+}
+
+ImpactGraphView::~ImpactGraphView() {
+    // Buffers, programs and layers belong to the context, which must be current to free them.
+    makeCurrent();
+    renderer_.reset();
+    doneCurrent();
+}
+
+QLineEdit* ImpactGraphView::searchField() const { return legend_->searchField(); }
+
+QString ImpactGraphView::graphSearchText() const { return searchField()->text(); }
+
+std::optional<QPointF> ImpactGraphView::screenPoint(const std::string& id) const {
+    const auto index = scene_.indexOf(id);
+    if (!index)
+        return std::nullopt;
+    return scene_.nodes()[static_cast<std::size_t>(*index)].target;
+}
+
+// MARK: store and settings
+
+void ImpactGraphView::readSettings() {
+    edgeOpacityPref_ = PreferencesManager::edgeOpacity();
+    nodeSizeFactor_ = nodeSizeFactor(PreferencesManager::text(SettingsKey::graphNodeSize));
+}
+
+void ImpactGraphView::relayout(bool animate) {
+    transform_.center = QPointF(width() * 0.5, height() * 0.5);
+    LaidOutPositions laidOut;
+    if (const auto& model = store_.ir()) {
+        laidOut = layoutPositions({model.get(), &store_.nodePositions(), &store_.selectedSymbolId(),
+                                   &store_.impactLevels(), &store_.downstreamContext(), QSizeF(size())});
+        scene_.rebuild(store_.allSymbolIdsSorted(), *model, laidOut, transform_, animate);
+    } else {
+        scene_.rebuild({}, ProjectIR{}, laidOut, transform_, false);
+    }
+    levels_.clear();
+    for (const auto& [level, ids] : store_.impactLevels())
+        for (const std::string& id : ids)
+            levels_.emplace(id, level);
+    restyle();
+    updateLegend();
+    if (scene_.nodesGliding())
+        startTicking();
+}
+
+void ImpactGraphView::selectionChanged() {
+    const std::optional<std::string>& selected = store_.selectedSymbolId();
+    if (selected != lastSelectedId_) {
+        lastSelectedId_ = selected;
+        selectionPulse_ = 1;
+        pulseElapsed_ = 0;
+        // The focus offset returns to the centre inside a spring; it never leaves (0, 0), so
+        // there is nothing to animate.
+        if (selected)
+            transform_.focusOffset = {};
+        startTicking();
+    }
+    relayout(true);
+}
+
+void ImpactGraphView::restyle() {
+    trimmedQuery_ = searchField()->text().trimmed();
+    const std::optional<std::string> noHover;
+    const NodeStyleContext context{&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(), trimmedQuery_,
+                                   &noHover, accentColor(palette()), secondaryColor(palette())};
+    styles_.clear();
+    styles_.reserve(scene_.nodes().size());
+    for (const SceneNode& node : scene_.nodes())
+        styles_.push_back(nodeStyle(node.id, context));
+    edgesDirty_ = true;
+    nodeLayerDirty_ = true;
+    update();
+}
+
+void ImpactGraphView::updateLegend() {
+    const bool ready = store_.scanState().kind == ProjectStore::ScanState::Kind::ready;
+    const auto& selected = store_.selectedSymbolId();
+    legend_->setTitle(selected ? QString::fromStdString(*selected) : QStringLiteral("Select a symbol"));
+    legend_->setSearchVisible(showSearch_);
+    legend_->place(width());
+    legend_->setVisible(ready);
+}
+
+// MARK: gestures and keys
+
+void ImpactGraphView::setPan(QPointF pan) {
+    if (pan == transform_.pan)
+        return;
+    scene_.panBy((pan - transform_.pan) * transform_.zoom);
+    transform_.pan = pan;
+    startTicking();
+    update();
+}
+
+void ImpactGraphView::setZoom(double zoom) {
+    if (zoom == transform_.zoom)
+        return;
+    transform_.zoom = zoom;
+    scene_.retarget(transform_);
+    edgesDirty_ = true;
+    startTicking();
+    update();
+}
+
+void ImpactGraphView::applyMagnification(double magnification) {
+    setZoom(std::max(minimumZoom, std::min(maximumZoom, zoomAnchor_ * magnification)));
+}
+
+void ImpactGraphView::resetView(bool animate) {
+    panAnchor_ = {};
+    zoomAnchor_ = 1.0;
+    transform_.focusOffset = {};
+    if (animate) {
+        setPan({});
+        setZoom(1.0);
+        return;
+    }
+    transform_.pan = {};
+    transform_.zoom = 1.0;
+    relayout(false);
+}
+
+void ImpactGraphView::openSearch() {
+    showSearch_ = true;
+    updateLegend();
+    searchField()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void ImpactGraphView::exitCommand() {
+    if (!showSearch_) {
+        store_.clearSelection();
+        return;
+    }
+    const bool hadFocus = searchField()->hasFocus();
+    showSearch_ = false;
+    searchField()->clear();
+    updateLegend();
+    if (hadFocus)
+        keyCatcher_->setFocus(Qt::OtherFocusReason);
+}
+
+void ImpactGraphView::selectFirstMatch() {
+    if (const auto& model = store_.ir())
+        if (const auto id = firstSearchMatch(*model, searchField()->text()))
+            store_.select(*id);
+}
+
+void ImpactGraphView::cycleBlastRadiusLevel() {
+    siblingLevel_ = nextBlastRadiusLevel(siblingLevel_, store_.config().maxDepth);
+    siblingIndex_ = 0;
+    const std::vector<std::string> ids = levelIdsAscending(store_.impactLevels(), siblingLevel_);
+    if (!ids.empty())
+        store_.select(ids.front());
+}
+
+void ImpactGraphView::cycleSibling(std::int64_t delta) {
+    const std::vector<std::string> ids = levelIdsAscending(store_.impactLevels(), siblingLevel_);
+    if (ids.empty())
+        return;
+    const auto count = static_cast<std::int64_t>(ids.size());
+    siblingIndex_ = cycledIndex(siblingIndex_, delta, count);
+    store_.select(ids[static_cast<std::size_t>(siblingIndex_)]);
+}
+
+void ImpactGraphView::handleKey(QKeyEvent* event) {
+    if (searchField()->hasFocus() || (event->modifiers() & Qt::ControlModifier))
+        return;
+    const auto& model = store_.ir();
+    const auto& selected = store_.selectedSymbolId();
+    switch (event->key()) {
+    case Qt::Key_Return: resetView(true); break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: cycleBlastRadiusLevel(); break;
+    case Qt::Key_Space: store_.toggleCollapsedSelected(); break;
+    case Qt::Key_Escape: exitCommand(); break;
+    case Qt::Key_Left: cycleSibling(-1); break;
+    case Qt::Key_Right: cycleSibling(1); break;
+    case Qt::Key_Down:
+        if (model && selected)
+            if (const auto callee = firstCallee(*model, *selected))
+                store_.select(*callee);
+        break;
+    case Qt::Key_Up:
+        if (model && selected)
+            if (const auto caller = firstCaller(*model, *selected))
+                store_.select(*caller);
+        break;
+    default: break;
+    }
+}
+
+bool ImpactGraphView::eventFilter(QObject* watched, QEvent* event) {
+    // Escape in the search field is the view's exit command.
+    if (watched == searchField() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        exitCommand();
+        return true;
+    }
+    return QOpenGLWidget::eventFilter(watched, event);
+}
+
+bool ImpactGraphView::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+        case Qt::BeginNativeGesture:
+            pinch_ = 1.0;
+            pinching_ = false;
+            break;
+        case Qt::ZoomNativeGesture:
+            pinch_ *= 1.0 + gesture->value();
+            pinching_ = pinching_ || std::abs(pinch_ - 1.0) >= pinchThreshold;
+            if (pinching_)
+                applyMagnification(pinch_);
+            break;
+        case Qt::EndNativeGesture:
+            if (pinching_)
+                zoomAnchor_ = transform_.zoom;
+            pinching_ = false;
+            break;
+        default: break;
+        }
+        return true;
+    }
+    return QOpenGLWidget::event(event);
+}
+
+void ImpactGraphView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    // Each wheel step is a whole magnification: it starts from the zoom the last one ended at.
+    const double notches = event->angleDelta().y() / 120.0;
+    applyMagnification(std::pow(wheelNotchMagnification, notches));
+    zoomAnchor_ = transform_.zoom;
+    event->accept();
+}
+
+void ImpactGraphView::showEvent(QShowEvent* event) {
+    QOpenGLWidget::showEvent(event);
+    resetView(false);
+}
+
+void ImpactGraphView::mousePressEvent(QMouseEvent* event) {
+    keyCatcher_->setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressAt_ = event->position();
+    dragging_ = false;
+}
+
+void ImpactGraphView::mouseMoveEvent(QMouseEvent* event) {
+    if (pressAt_ && (event->buttons() & Qt::LeftButton)) {
+        const QPointF translation = event->position() - *pressAt_;
+        dragging_ = dragging_ || distance(translation) >= dragThreshold;
+        if (dragging_)
+            setPan(panAnchor_ + translation);
+        return;
+    }
+    const auto index = nodeAt(event->position());
+    setHovered(index ? std::optional(scene_.nodes()[static_cast<std::size_t>(*index)].id) : std::nullopt);
+}
+
+void ImpactGraphView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressAt_)
+        return;
+    if (dragging_) {
+        panAnchor_ = transform_.pan;
+    } else if (const auto index = nodeAt(*pressAt_)) {
+        store_.select(scene_.nodes()[static_cast<std::size_t>(*index)].id);
+    }
+    pressAt_.reset();
+    dragging_ = false;
+}
+
+void ImpactGraphView::leaveEvent(QEvent* event) {
+    QOpenGLWidget::leaveEvent(event);
+    setHovered(std::nullopt);
+}
+
+void ImpactGraphView::changeEvent(QEvent* event) {
+    QOpenGLWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+std::optional<int> ImpactGraphView::nodeAt(QPointF point) const {
+    // The topmost node (the last in id order) whose square, or label under it, holds the point.
+    const std::vector<int> candidates = scene_.near(point, maxNodeReach(), transform_);
+    for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
+        const int index = *it;
+        const double scale = nodeInstance(index, true).scale;
+        const double size = nodeSize(index, true);
+        const QPointF center = shapeCenter(index, size);
+        const double half = size * scale * 0.5;
+        if (QRectF(center.x() - half, center.y() - half, 2 * half, 2 * half).contains(point))
+            return index;
+        const bool selected = store_.selectedSymbolId() == scene_.nodes()[static_cast<std::size_t>(index)].id;
+        if (nodeLabelPlacement(selected, size) == NodeLabel::below && belowLabelRect(center, size).contains(point))
+            return index;
+    }
+    return std::nullopt;
+}
+
+void ImpactGraphView::setHovered(std::optional<std::string> id) {
+    if (id == hoveredId_)
+        return;
+    if (hoveredId_)
+        hoverFades_[*hoveredId_].entering = false;
+    if (id) {
+        hoverFades_[*id].entering = true;
+        tooltip_.moveFrom = tooltip_.showing || tooltip_.opacity > 0 ? tooltipCenter() : QPointF();
+        tooltip_.move = tooltip_.opacity > 0 ? 0.0 : 1.0;
+        tooltip_.id = id;
+    }
+    tooltip_.showing = id.has_value();
+    hoveredId_ = std::move(id);
+    startTicking();
+    update();
+}
+
+// MARK: animation
+
+void ImpactGraphView::startTicking() {
+    if (ticker_.isActive())
+        return;
+    clock_.start();
+    ticker_.start();
+}
+
+void ImpactGraphView::tick() {
+    const double dt = std::min(clock_.restart() / 1000.0, 0.1);
+    bool moving = false;
+    const bool wasGliding = scene_.nodesGliding();
+    moving = scene_.advance(dt) || moving;
+    if (wasGliding && !scene_.nodesGliding())
+        nodeLayerDirty_ = true;
+
+    if (pulseElapsed_ < pulseSeconds) {
+        pulseElapsed_ += dt;
+        selectionPulse_ = 1.0 - easeOut(pulseElapsed_ / pulseSeconds);
+        if (pulseElapsed_ >= pulseSeconds)
+            selectionPulse_ = 0;
+        moving = true;
+    }
+    for (auto it = hoverFades_.begin(); it != hoverFades_.end();) {
+        HoverFade& fade = it->second;
+        fade.scale = stepToward(fade.scale, fade.entering, dt / hoverScaleSeconds);
+        fade.style = stepToward(fade.style, fade.entering, dt / hoverStyleSeconds);
+        const bool done = fade.entering ? fade.scale >= 1 && fade.style >= 1 : fade.scale <= 0 && fade.style <= 0;
+        if (done && !fade.entering) {
+            it = hoverFades_.erase(it);
+            continue;
+        }
+        moving = moving || !done;
+        ++it;
+    }
+    const double tooltipStep = dt / hoverStyleSeconds;
+    tooltip_.opacity = stepToward(tooltip_.opacity, tooltip_.showing, tooltipStep);
+    tooltip_.move = stepToward(tooltip_.move, true, tooltipStep);
+    moving = moving || (tooltip_.showing ? tooltip_.opacity < 1 : tooltip_.opacity > 0) || tooltip_.move < 1;
+
+    if (!moving)
+        ticker_.stop();
+    update();
+}
+
+// MARK: drawing
+
+void ImpactGraphView::initializeGL() {
+    renderer_ = std::make_unique<GraphRenderer>();
+    renderer_->initialize();
+    renderer_->resize(size(), devicePixelRatioF());
+}
+
+void ImpactGraphView::resizeGL(int, int) {
+    renderer_->resize(size(), devicePixelRatioF());
+    legend_->place(width());
+    relayout(false);
+}
+
+double ImpactGraphView::nodeSize(int index, bool live) const {
+    const std::string& id = scene_.nodes()[static_cast<std::size_t>(index)].id;
+    const bool selected = store_.selectedSymbolId() == id;
+    return 2 * nodeRadius(id, store_.selectedSymbolId(), nodeSizeFactor_) + (selected && live ? 8 * selectionPulse_ : 0);
+}
+
+QPointF ImpactGraphView::shapeCenter(int index, double size) const {
+    const bool selected = store_.selectedSymbolId() == scene_.nodes()[static_cast<std::size_t>(index)].id;
+    const QPointF point = scene_.shown(index);
+    // A label under the node makes its column taller; the column, not the shape, is centred.
+    return nodeLabelPlacement(selected, size) == NodeLabel::below ? point - QPointF(0, belowLabelLift()) : point;
+}
+
+NodeInstance ImpactGraphView::nodeInstance(int index, bool live) const {
+    const SceneNode& node = scene_.nodes()[static_cast<std::size_t>(index)];
+    NodeStyle style = styles_[static_cast<std::size_t>(index)];
+    const bool selected = store_.selectedSymbolId() == node.id;
+    double hoverStyle = 0;
+    double hoverGrow = 0;
+    if (live)
+        if (const auto fade = hoverFades_.find(node.id); fade != hoverFades_.end()) {
+            hoverStyle = easeInOut(fade->second.style);
+            hoverGrow = easeInOut(fade->second.scale);
+        }
+    NodeInstance instance;
+    instance.size = nodeSize(index, live);
+    instance.center = shapeCenter(index, instance.size);
+    instance.kind = node.kind;
+    instance.fill = withOpacity(style.fill, style.opacity);
+    instance.stroke = withOpacity(style.stroke, style.opacity);
+    instance.lineWidth = style.lineWidth;
+    if (hoverStyle > 0) {
+        const std::optional<std::string> hovered = node.id;
+        const NodeStyle hoverLook = nodeStyle(node.id, {&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(),
+                                                        trimmedQuery_, &hovered, accentColor(palette()),
+                                                        secondaryColor(palette())});
+        instance.fill = mix(instance.fill, withOpacity(hoverLook.fill, hoverLook.opacity), hoverStyle);
+        instance.stroke = mix(instance.stroke, withOpacity(hoverLook.stroke, hoverLook.opacity), hoverStyle);
+        instance.lineWidth += (hoverLook.lineWidth - style.lineWidth) * hoverStyle;
+    }
+    instance.selectedGlow = selected ? 1.0 : 0.0;
+    instance.hoverGlow = hoverStyle;
+    instance.scale = 1.0 + (hoverScale - 1.0) * hoverGrow;
+    return instance;
+}
+
+double ImpactGraphView::maxNodeReach() const {
+    // The largest square a node covers, its pulse, hover enlargement, glow and label included.
+    const double size = 48 * nodeSizeFactor_ + 8;
+    return (size * 0.5 + 2 + 21 + 2) * hoverScale + belowLabelLift() + belowLabelHeight() + 4;
+}
+
+void ImpactGraphView::buildEdges() {
+    edgeMesh_.clear();
+    const auto& model = store_.ir();
+    if (!model || scene_.nodes().empty())
+        return;
+    edgeMesh_.reserve(model->symbols.size() * 4);
+    const EdgeStyleContext context{store_.diffModeEnabled(), &store_.diffAddedEdges(), &store_.selectedSymbolId(),
+                                   &store_.downstreamContext(), &levels_, edgeOpacityPref_, secondaryColor(palette())};
+    const QPointF margin(renderer_->layerMargin(), renderer_->layerMargin());
+    const auto& nodes = scene_.nodes();
+    for (const auto& [id, symbol] : model->symbols) {
+        const auto from = scene_.indexOf(id);
+        if (!from || store_.collapsedNodes().contains(id))
+            continue;
+        const QPointF a = nodes[static_cast<std::size_t>(*from)].target + margin;
+        for (const std::string& calleeId : symbol.refsOut) {
+            const auto to = scene_.indexOf(calleeId);
+            if (!to)
+                continue;
+            const QPointF b = nodes[static_cast<std::size_t>(*to)].target + margin;
+            if (distance(b - a) < 1e-6)
+                continue;
+            const EdgeStyle style = edgeStyle(id, calleeId, context);
+            const QPointF control = edgeControlPoint(a, b, edgeSeed(id, calleeId));
+            edgeMesh_.addCurve(a, control, b, withOpacity(style.color, style.opacity), style.lineWidth);
+            if (style.showArrow)
+                edgeMesh_.addTriangle(arrowHead(b, control, style.arrowSize),
+                                      withOpacity(style.color, arrowOpacity(style)));
+        }
+    }
+}
+
+std::vector<QRectF> ImpactGraphView::liveRegions() const {
+    std::vector<QRectF> regions;
+    const auto addRegion = [&](const std::string& id) {
+        if (const auto index = scene_.indexOf(id))
+            regions.push_back(nodeInstanceBounds(nodeInstance(*index, true))
+                                  .united(nodeInstanceBounds(nodeInstance(*index, false)))
+                                  .adjusted(-1, -1, 1, 1));
+    };
+    for (const auto& entry : hoverFades_)
+        addRegion(entry.first);
+    if (selectionPulse_ > 0 && store_.selectedSymbolId())
+        addRegion(*store_.selectedSymbolId());
+    return regions;
+}
+
+void ImpactGraphView::drawLiveRegion(const QRectF& region, QPointF edgeShift) {
+    const GLuint frame = defaultFramebufferObject();
+    const double reach = std::hypot(region.width(), region.height()) * 0.5 + maxNodeReach();
+    std::vector<NodeInstance> nodes;
+    for (int index : scene_.near(region.center(), reach, transform_)) {
+        NodeInstance instance = nodeInstance(index, true);
+        if (nodeInstanceBounds(instance).intersects(region))
+            nodes.push_back(instance);
+    }
+    renderer_->setClip(region);
+    renderer_->drawEdgeLayer(edgeShift, frame);
+    renderer_->drawNodes(nodes, frame, region);
+}
+
+void ImpactGraphView::paintGL() {
+    if (!renderer_)
+        return;
+    const GLuint frame = defaultFramebufferObject();
+    QPointF edgeShift = (transform_.pan - edgePan_) * transform_.zoom;
+    if (std::max(std::abs(edgeShift.x()), std::abs(edgeShift.y())) > renderer_->layerMargin())
+        edgesDirty_ = true;
+    if (edgesDirty_) {
+        buildEdges();
+        renderer_->renderEdgeLayer(edgeMesh_, palette().color(QPalette::Window));
+        edgePan_ = transform_.pan;
+        edgeShift = {};
+        edgesDirty_ = false;
+    }
+    renderer_->drawEdgeLayer(edgeShift, frame);
+
+    const int count = static_cast<int>(scene_.nodes().size());
+    const QPointF layerShift = transform_.pan * transform_.zoom + scene_.sharedOffset();
+    QPointF nodeShift = layerShift - nodeLayerShift_;
+    if (std::max(std::abs(nodeShift.x()), std::abs(nodeShift.y())) > renderer_->layerMargin())
+        nodeLayerDirty_ = true;
+    if (scene_.nodesGliding()) {
+        // Every node moves on its own: draw them straight, the layer is made again once they rest.
+        std::vector<NodeInstance> nodes;
+        nodes.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(nodeInstance(i, true));
+        renderer_->drawNodes(nodes, frame);
+        nodeLayerDirty_ = true;
+    } else {
+        if (nodeLayerDirty_) {
+            std::vector<NodeInstance> nodes;
+            nodes.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                nodes.push_back(nodeInstance(i, false));
+            renderer_->renderNodeLayer(nodes);
+            nodeLayerShift_ = layerShift;
+            nodeShift = {};
+            nodeLayerDirty_ = false;
+        }
+        renderer_->drawNodeLayer(nodeShift, frame);
+        for (const QRectF& region : liveRegions())
+            drawLiveRegion(region, edgeShift);
+        renderer_->setClip({});
+    }
+    paintText();
+}
+
+QPointF ImpactGraphView::tooltipCenter() const {
+    if (!tooltip_.id)
+        return {};
+    const auto index = scene_.indexOf(*tooltip_.id);
+    if (!index)
+        return {};
+    const double r = nodeRadius(*tooltip_.id, store_.selectedSymbolId(), nodeSizeFactor_);
+    const QPointF target = tooltipPosition(scene_.shown(*index), r, QSizeF(size()));
+    return tooltip_.moveFrom + (target - tooltip_.moveFrom) * easeInOut(tooltip_.move);
+}
+
+void ImpactGraphView::paintText() {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF visible = QRectF(rect()).adjusted(-150, -60, 150, 60);
+    const QColor secondary = secondaryColor(palette());
+    const auto& selected = store_.selectedSymbolId();
+    const int count = static_cast<int>(scene_.nodes().size());
+    const bool everyNodeLabelled = nodeLabelPlacement(false, 2 * nodeRadius({}, std::nullopt, nodeSizeFactor_)) !=
+                                   NodeLabel::none;
+    const auto paintLabel = [&](int index) {
+        const SceneNode& node = scene_.nodes()[static_cast<std::size_t>(index)];
+        const NodeInstance instance = nodeInstance(index, true);
+        if (!visible.contains(instance.center))
+            return;
+        const bool isSelected = selected == node.id;
+        const NodeLabel placement = nodeLabelPlacement(isSelected, instance.size);
+        if (placement == NodeLabel::none)
+            return;
+        painter.save();
+        painter.translate(instance.center);
+        painter.scale(instance.scale, instance.scale);
+        if (placement == NodeLabel::inside)
+            paintInsideLabel(painter, {}, instance.size, symbolShortName(node.id));
+        else
+            paintBelowLabel(painter, {}, instance.size, symbolShortName(node.id), secondary);
+        painter.restore();
+    };
+    if (everyNodeLabelled) {
+        for (int i = 0; i < count; ++i)
+            paintLabel(i);
+    } else if (selected) {
+        if (const auto index = scene_.indexOf(*selected))
+            paintLabel(*index);
+    }
+
+    const auto& model = store_.ir();
+    if (tooltip_.id && tooltip_.opacity > 0 && model && scene_.indexOf(*tooltip_.id)) {
+        const auto symbol = model->symbols.find(*tooltip_.id);
+        if (symbol != model->symbols.end())
+            paintTooltip(painter, tooltipCenter(),
+                         {symbolShortName(symbol->first), QString::fromUtf8(toWord(symbol->second.kind)),
+                          truncateMiddle(symbolFileRelPath(symbol->first), 22)},
+                         easeInOut(tooltip_.opacity));
+    }
+}
+
+} // namespace lanternmoth
