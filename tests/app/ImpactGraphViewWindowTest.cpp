@@ -1,0 +1,214 @@
+// The graph in a real window: it needs OpenGL, so these run only on a display (xcb), for
+// instance under xvfb-run with QT_QPA_PLATFORM=xcb, and are skipped on the offscreen platform.
+
+#include "AppTestSupport.h"
+#include "GraphLegendPanel.h"
+#include "ImpactGraphView.h"
+#include "KeyCatcher.h"
+#include "ProjectStore.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace lanternmoth {
+namespace {
+
+using testing::waitUntil;
+
+const std::string placeOrder = "shop/orders.py:place_order:function";
+
+class ImpactGraphWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs a display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+        testing::clearSettings();
+        store_ = std::make_unique<ProjectStore>(QString());
+        store_->scan(QStringLiteral(LANTERNMOTH_SAMPLE_PROJECT));
+        ASSERT_TRUE(waitUntil([&] { return store_->selectedSymbolId().has_value(); }));
+        view_ = std::make_unique<ImpactGraphView>(*store_);
+        view_->resize(1000, 700);
+        view_->show();
+        QApplication::setActiveWindow(view_.get());
+        ASSERT_TRUE(waitUntil([&] { return view_->windowHandle() && view_->windowHandle()->isExposed() && view_->isValid() && !view_->animating(); }));
+    }
+
+    void select(const std::string& id) {
+        store_->select(id);
+        ASSERT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == id; }));
+    }
+
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view_->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view_.get(), &event);
+    }
+
+    void drag(QPointF from, QPointF to) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    void wheel(int notches, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        const QPointF at(500, 350);
+        QWheelEvent event(at, view_->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view_.get(), &event);
+    }
+
+    /// A key press delivered where the keyboard focus is, as a person's would be.
+    void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view_->keyCatcher();
+        QKeyEvent event(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(target, &event);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<std::string> level(std::int64_t level) const {
+        const auto it = store_->impactLevels().find(level);
+        return it == store_->impactLevels().end() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>(it->second.begin(), it->second.end());
+    }
+
+    std::unique_ptr<ProjectStore> store_;
+    std::unique_ptr<ImpactGraphView> view_;
+};
+
+TEST_F(ImpactGraphWindow, AShortDragOnANodeStillSelectsIt) {
+    const auto at = view_->screenPoint(placeOrder);
+    ASSERT_TRUE(at);
+    drag(*at, *at + QPointF(8, 0));
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == placeOrder; }));
+    EXPECT_EQ(view_->pan(), QPointF(0, 0));
+}
+
+TEST_F(ImpactGraphWindow, DragsPanFromWhereTheLastOneEnded) {
+    const QPointF empty(5, 690);
+    drag(empty, empty + QPointF(40, 0));
+    EXPECT_EQ(view_->pan(), QPointF(40, 0));
+    drag(empty, empty + QPointF(20, 0));
+    EXPECT_EQ(view_->pan(), QPointF(60, 0));
+    // Return brings pan and zoom back.
+    wheel(2);
+    key(Qt::Key_Return);
+    EXPECT_EQ(view_->pan(), QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(view_->zoom(), 1.0);
+}
+
+TEST_F(ImpactGraphWindow, CtrlWheelZoomsWithinItsLimits) {
+    wheel(1);
+    EXPECT_NEAR(view_->zoom(), 1.1, 1e-12);
+    wheel(1);
+    EXPECT_NEAR(view_->zoom(), 1.21, 1e-12);
+    wheel(40);
+    EXPECT_DOUBLE_EQ(view_->zoom(), 3.0);
+    wheel(-80);
+    EXPECT_DOUBLE_EQ(view_->zoom(), 0.3);
+    wheel(5, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(view_->zoom(), 0.3);
+}
+
+TEST_F(ImpactGraphWindow, ArrowsWalkCallersCalleesAndSiblings) {
+    select(placeOrder);
+    const std::vector<std::string> callers = level(1);
+    ASSERT_GE(callers.size(), 2u);
+    const Symbol& symbol = store_->ir()->symbols.at(placeOrder);
+
+    key(Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == *symbol.refsIn.begin(); }));
+    select(placeOrder);
+    key(Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == *symbol.refsOut.begin(); }));
+
+    select(placeOrder);
+    key(Qt::Key_Left);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == callers.back(); }));
+    EXPECT_EQ(view_->siblingIndex(), static_cast<std::int64_t>(callers.size()) - 1);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !store_->selectedSymbolId(); }));
+}
+
+TEST_F(ImpactGraphWindow, TabCyclesLevelsAndSelectsTheFirstIdOfANonEmptyOne) {
+    store_->updateMaxDepth(3);
+    select(placeOrder);
+    // place_order's callers all sit at level 1, so levels 2 and 3 are empty.
+    ASSERT_TRUE(level(2).empty());
+    const std::vector<std::string> callers = level(1);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(view_->siblingLevel(), 2);
+    EXPECT_EQ(view_->siblingIndex(), 0);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view_->siblingLevel(), 3);
+    EXPECT_EQ(store_->selectedSymbolId(), placeOrder);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(view_->siblingLevel(), 1);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == callers.front(); }));
+}
+
+TEST_F(ImpactGraphWindow, KeysGoToTheSearchFieldWhileItHasFocus) {
+    select(placeOrder);
+    key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(view_->searchShown());
+    ASSERT_TRUE(view_->searchField()->hasFocus());
+    for (int code : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Space})
+        key(code);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    view_->handleKey(&tab);
+    testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(store_->selectedSymbolId(), placeOrder);
+    EXPECT_TRUE(store_->collapsedNodes().empty());
+    EXPECT_EQ(view_->siblingLevel(), 1);
+
+    // Submitting selects the first id containing the trimmed query, ignoring case.
+    view_->searchField()->setText(QStringLiteral("  COMPUTE_SUB "));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == "shop/pricing.py:compute_subtotal:function"; }));
+    EXPECT_TRUE(view_->searchShown());
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(view_->searchShown());
+    EXPECT_TRUE(view_->graphSearchText().isEmpty());
+    EXPECT_TRUE(store_->selectedSymbolId().has_value());
+}
+
+TEST_F(ImpactGraphWindow, SpaceCollapsesAndCtrlKeysAreLeftAlone) {
+    select(placeOrder);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(store_->collapsedNodes().contains(placeOrder));
+    key(Qt::Key_Space, Qt::ControlModifier);
+    key(Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_TRUE(store_->collapsedNodes().contains(placeOrder));
+    EXPECT_EQ(store_->selectedSymbolId(), placeOrder);
+}
+
+TEST_F(ImpactGraphWindow, HoverFollowsThePointerAndAClickOnNothingChangesNothing) {
+    const auto at = view_->screenPoint(placeOrder);
+    ASSERT_TRUE(at);
+    mouse(QEvent::MouseMove, *at, Qt::NoButton);
+    EXPECT_EQ(view_->hoveredId(), placeOrder);
+    mouse(QEvent::MouseMove, QPointF(3, 3), Qt::NoButton);
+    EXPECT_FALSE(view_->hoveredId());
+    const auto selected = store_->selectedSymbolId();
+    drag(QPointF(3, 3), QPointF(3, 3));
+    testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(store_->selectedSymbolId(), selected);
+}
+
+TEST_F(ImpactGraphWindow, LegendShowsOnlyWhileReady) {
+    EXPECT_TRUE(view_->legendPanel()->isVisible());
+    store_->reset();
+    EXPECT_FALSE(view_->legendPanel()->isVisible());
+}
+
+} // namespace
+} // namespace lanternmoth
