@@ -422,6 +422,12 @@ void ImpactGraphView::setHovered(std::optional<std::string> id) {
 
 // MARK: animation
 
+void ImpactGraphView::finishGlides() {
+    scene_.settle();
+    nodeLayerDirty_ = true;
+    update();
+}
+
 void ImpactGraphView::startTicking() {
     if (ticker_.isActive())
         return;

@@ -49,6 +49,8 @@ public:
     /// Where a node is headed on the screen (its glide aside); none without a node.
     std::optional<QPointF> screenPoint(const std::string& id) const;
     bool animating() const { return ticker_.isActive(); }
+    /// Ends the node glides at once, so that a benchmark can time what animates after them.
+    void finishGlides();
     QLineEdit* searchField() const;
     KeyCatcher* keyCatcher() const { return keyCatcher_; }
     GraphLegendPanel* legendPanel() const { return legend_; }
