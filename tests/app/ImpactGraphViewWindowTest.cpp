@@ -1,6 +1,7 @@
 // The graph in a real window: it needs OpenGL, so these run only on a display (xcb), for
 // instance under xvfb-run with QT_QPA_PLATFORM=xcb, and are skipped on the offscreen platform.
 
+#include "AppStyle.h"
 #include "AppTestSupport.h"
 #include "GraphLegendPanel.h"
 #include "ImpactGraphView.h"
@@ -16,6 +17,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace lanternmoth {
 namespace {
@@ -80,9 +83,58 @@ protected:
                                                   : std::vector<std::string>(it->second.begin(), it->second.end());
     }
 
+    /// Pixels of the last frame within `tolerance` of `color` in every channel.
+    int pixelsNear(const QColor& color, int tolerance = 24) {
+        const QImage frame = view_->grabFramebuffer();
+        int count = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor c = frame.pixelColor(x, y);
+                count += std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance &&
+                         std::abs(c.blue() - color.blue()) <= tolerance;
+            }
+        return count;
+    }
+
+    /// With LANTERNMOTH_GRAPH_HOLD=SECONDS the window stays up that long, for a screenshot.
+    void holdForScreenshot() {
+        if (const int seconds = qEnvironmentVariableIntValue("LANTERNMOTH_GRAPH_HOLD"); seconds > 0)
+            testing::spinEventLoop(std::chrono::seconds(seconds));
+    }
+
     std::unique_ptr<ProjectStore> store_;
     std::unique_ptr<ImpactGraphView> view_;
 };
+
+TEST_F(ImpactGraphWindow, DrawsTheSelectedNodeRedInTheCentre) {
+    const QImage frame = view_->grabFramebuffer();
+    // Below the name written across the middle of the node.
+    const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2 + 15);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 120);
+    // The rest of the picture is mostly the window's background.
+    EXPECT_GT(pixelsNear(view_->palette().color(QPalette::Window), 2), frame.width() * frame.height() / 2);
+}
+
+TEST_F(ImpactGraphWindow, DiffModeDrawsAddedCallsGreen) {
+    // A baseline without one of the calls that main makes: that call shows as added.
+    ProjectIR baseline = *store_->ir();
+    Symbol& caller = baseline.symbols.at("shop/cli.py:main:function");
+    const std::string callee = *caller.refsOut.begin();
+    caller.refsOut.erase(callee);
+    baseline.symbols.at(callee).refsIn.erase(caller.id);
+    testing::TempDir folder;
+    std::ofstream(folder / "baseline.json") << toJson(baseline).dump();
+    store_->loadBaseline(QString::fromStdString((folder / "baseline.json").string()));
+    ASSERT_TRUE(waitUntil([&] { return !store_->diffAddedEdges().empty(); }));
+
+    const int before = pixelsNear(NamedColor::green);
+    store_->setDiffModeEnabled(true);
+    const int after = pixelsNear(NamedColor::green);
+    EXPECT_LT(before, 10);
+    EXPECT_GT(after, 40);
+    holdForScreenshot();
+}
 
 TEST_F(ImpactGraphWindow, AShortDragOnANodeStillSelectsIt) {
     const auto at = view_->screenPoint(placeOrder);
