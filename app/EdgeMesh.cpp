@@ -6,8 +6,10 @@
 namespace lanternmoth {
 namespace {
 
-/// Beyond the stroke's half width, one more point for the antialiased rim.
-constexpr double rim = 1.0;
+/// Beyond the stroke's half width, half a pixel for the antialiased rim.
+constexpr double rim = 0.5;
+/// The largest gap between a curve and its flattened form, in points.
+constexpr double flatness = 0.2;
 
 QPointF quadPoint(QPointF a, QPointF c, QPointF b, double t) {
     const double u = 1.0 - t;
@@ -31,26 +33,31 @@ void EdgeMesh::clear() {
 }
 
 void EdgeMesh::reserve(std::size_t curves) {
-    vertices_.reserve(curves * 24 * floatsPerVertex);
+    vertices_.reserve(curves * 26 * floatsPerVertex);
     indices_.reserve(curves * 66);
 }
 
-std::uint32_t EdgeMesh::addVertex(QPointF p, const QColor& color, double beyond, double across, double halfWidth) {
+std::uint32_t EdgeMesh::addVertex(QPointF p, const Rgba& color, double beyond, double across, double halfWidth) {
     const auto index = static_cast<std::uint32_t>(vertices_.size() / floatsPerVertex);
-    vertices_.insert(vertices_.end(), {static_cast<float>(p.x()), static_cast<float>(p.y()), color.redF(),
-                                       color.greenF(), color.blueF(), color.alphaF(), static_cast<float>(beyond),
-                                       static_cast<float>(across), static_cast<float>(halfWidth)});
+    vertices_.insert(vertices_.end(), {static_cast<float>(p.x()), static_cast<float>(p.y()), color[0], color[1],
+                                       color[2], color[3], static_cast<float>(beyond), static_cast<float>(across),
+                                       static_cast<float>(halfWidth)});
     return index;
 }
 
-void EdgeMesh::addCurve(QPointF a, QPointF c, QPointF b, const QColor& color, double width) {
+void EdgeMesh::addCurve(QPointF a, QPointF c, QPointF b, const QColor& qcolor, double width) {
+    const Rgba color{qcolor.redF(), qcolor.greenF(), qcolor.blueF(), qcolor.alphaF()};
     const double chord = std::hypot(b.x() - a.x(), b.y() - a.y());
     if (chord < 1e-6)
         return;
     const double half = width * 0.5;
     const double reach = half + rim;
-    // Enough segments that the bow (at most 30 points) reads as a curve at any length.
-    const int segments = std::clamp(static_cast<int>(chord / 24.0) + 2, 2, 16);
+    // n segments stray from a quadratic curve by about its bow / n²; the bow is at most 15
+    // points (half the control point's offset) whatever the length.
+    const QPointF mid = (a + b) * 0.5;
+    const double bow = std::hypot(c.x() - mid.x(), c.y() - mid.y()) * 0.5;
+    const int segments = std::clamp(static_cast<int>(std::ceil(std::sqrt(bow / flatness))), 2,
+                                    std::max(2, static_cast<int>(chord / 4.0)));
 
     std::uint32_t previous[2] = {0, 0};
     const auto addPair = [&](QPointF centre, QPointF normal, double beyond, bool join) {
@@ -72,7 +79,8 @@ void EdgeMesh::addCurve(QPointF a, QPointF c, QPointF b, const QColor& color, do
     addPair(b + endTangent * reach, QPointF(-endTangent.y(), endTangent.x()), reach, true);
 }
 
-void EdgeMesh::addTriangle(const std::array<QPointF, 3>& corners, const QColor& color) {
+void EdgeMesh::addTriangle(const std::array<QPointF, 3>& corners, const QColor& qcolor) {
+    const Rgba color{qcolor.redF(), qcolor.greenF(), qcolor.blueF(), qcolor.alphaF()};
     // A half width far larger than any distance gives full coverage everywhere inside.
     for (const QPointF& corner : corners)
         indices_.push_back(addVertex(corner, color, 0.0, 0.0, 1.0e6));

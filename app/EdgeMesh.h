@@ -30,7 +30,8 @@ public:
     bool empty() const { return indices_.empty(); }
 
 private:
-    std::uint32_t addVertex(QPointF p, const QColor& color, double beyond, double across, double halfWidth);
+    using Rgba = std::array<float, 4>;
+    std::uint32_t addVertex(QPointF p, const Rgba& color, double beyond, double across, double halfWidth);
 
     std::vector<float> vertices_;
     std::vector<std::uint32_t> indices_;

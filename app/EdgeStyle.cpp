@@ -11,31 +11,25 @@
 namespace lanternmoth {
 namespace {
 
-std::optional<std::int64_t> levelOf(const LevelIndex& levels, const std::string& id) {
-    const auto it = levels.find(id);
-    return it == levels.end() ? std::nullopt : std::optional(it->second);
-}
-
 double length(QPointF d) { return std::hypot(d.x(), d.y()); }
-
-std::uint64_t idHash(const std::string& id) {
-    return qHash(QByteArrayView(id.data(), static_cast<qsizetype>(id.size())), QHashSeed::globalSeed());
-}
 
 } // namespace
 
-EdgeStyle edgeStyle(const std::string& from, const std::string& to, const EdgeStyleContext& context) {
-    if (context.diffModeEnabled && context.diffAddedEdges->contains(ProjectDiffResult::Edge{from, to}))
+EdgeEnd edgeEnd(const std::string& id, const std::optional<std::string>& selectedId, const LevelIndex& levels,
+                const std::set<std::string>& downstream) {
+    const auto level = levels.find(id);
+    return {selectedId && id == *selectedId, level == levels.end() ? std::nullopt : std::optional(level->second),
+            downstream.contains(id)};
+}
+
+EdgeStyle edgeStyle(const EdgeEnd& from, const EdgeEnd& to, bool addedInDiff, const EdgeStyleSettings& settings) {
+    if (addedInDiff)
         return {NamedColor::green, 2.0, 0.95, true, 7.0};
-    const std::optional<std::string>& selected = *context.selectedId;
-    const std::set<std::string>& downstream = *context.downstream;
-    if (selected && from == *selected && downstream.contains(to))
+    if (from.selected && to.downstream)
         return {NamedColor::blue, 2.1, 0.8, true, 7.0};
 
-    const std::optional<std::int64_t> fromLevel = levelOf(*context.levels, from);
-    const std::optional<std::int64_t> toLevel = levelOf(*context.levels, to);
-    const std::int64_t level = std::min(fromLevel.value_or(99), toLevel.value_or(99));
-    const bool touchesDownstream = downstream.contains(from) || downstream.contains(to);
+    const std::int64_t level = std::min(from.level.value_or(99), to.level.value_or(99));
+    const bool touchesDownstream = from.downstream || to.downstream;
     double width = touchesDownstream ? 1.4 : 0.8;
     if (level == 1)
         width = 2.6;
@@ -43,16 +37,19 @@ EdgeStyle edgeStyle(const std::string& from, const std::string& to, const EdgeSt
         width = 1.8;
     else if (level == 3)
         width = 1.2;
-    const bool active = (selected && (from == *selected || to == *selected)) || fromLevel || toLevel ||
-                        touchesDownstream;
-    const double base = std::clamp(context.edgeOpacityPref, 0.3, 1.0);
-    return {context.secondary, width, base * (active ? 0.55 : 0.12), active, 6.5};
+    const bool active = from.selected || to.selected || from.level || to.level || touchesDownstream;
+    const double base = std::clamp(settings.edgeOpacityPref, 0.3, 1.0);
+    return {settings.secondary, width, base * (active ? 0.55 : 0.12), active, 6.5};
 }
 
 double arrowOpacity(const EdgeStyle& style) { return std::min(style.opacity + 0.15, 1.0); }
 
+std::uint64_t edgeIdHash(const std::string& id) {
+    return qHash(QByteArrayView(id.data(), static_cast<qsizetype>(id.size())), QHashSeed::globalSeed());
+}
+
 std::int64_t edgeSeed(const std::string& from, const std::string& to) {
-    return edgeSeedFromHashes(idHash(from), idHash(to));
+    return edgeSeedFromHashes(edgeIdHash(from), edgeIdHash(to));
 }
 
 std::int64_t edgeSeedFromHashes(std::uint64_t fromHash, std::uint64_t toHash) {

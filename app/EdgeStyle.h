@@ -2,8 +2,6 @@
 // How a call edge of the impact graph looks: its colour, width, opacity and arrowhead, and the
 // bow of its curve.
 
-#include "Diff/ProjectDiff.h"
-
 #include <QColor>
 #include <QPointF>
 
@@ -13,7 +11,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace lanternmoth {
 
@@ -30,25 +27,34 @@ struct EdgeStyle {
 /// Symbol id to its impact level, flattened from the store's levels for lookups per edge.
 using LevelIndex = std::unordered_map<std::string, std::int64_t>;
 
-/// Everything an edge's style depends on besides its two ends.
-struct EdgeStyleContext {
-    bool diffModeEnabled = false;
-    const std::unordered_set<ProjectDiffResult::Edge>* diffAddedEdges = nullptr;
-    const std::optional<std::string>* selectedId = nullptr;
-    const std::set<std::string>* downstream = nullptr;
-    const LevelIndex* levels = nullptr;
+/// What an edge's style needs to know of one of its ends; worked out once per symbol, not once
+/// per edge.
+struct EdgeEnd {
+    bool selected = false;
+    std::optional<std::int64_t> level;
+    /// The selected symbol calls it directly.
+    bool downstream = false;
+};
+
+EdgeEnd edgeEnd(const std::string& id, const std::optional<std::string>& selectedId, const LevelIndex& levels,
+                const std::set<std::string>& downstream);
+
+struct EdgeStyleSettings {
     /// The "edgeOpacity" setting as stored; brought into 0.3 to 1.0 here.
     double edgeOpacityPref = 0.55;
     QColor secondary;
 };
 
-/// First match wins: an added edge in diff mode, then the selected symbol's call to a callee,
-/// then the secondary colour weighted by the nearer impact level of the two ends.
-EdgeStyle edgeStyle(const std::string& from, const std::string& to, const EdgeStyleContext& context);
+/// First match wins: an edge added since the baseline while diff mode is on (`addedInDiff`),
+/// then the selected symbol's call to a callee, then the secondary colour weighted by the
+/// nearer impact level of the two ends.
+EdgeStyle edgeStyle(const EdgeEnd& from, const EdgeEnd& to, bool addedInDiff, const EdgeStyleSettings& settings);
 
 /// The arrowhead's opacity: a little more than the line's, at most 1.
 double arrowOpacity(const EdgeStyle& style);
 
+/// The per-process seeded hash of an id that edge seeds are made from.
+std::uint64_t edgeIdHash(const std::string& id);
 /// Fixes the side and size of an edge's bow; stable within a run, seeded afresh per process.
 std::int64_t edgeSeed(const std::string& from, const std::string& to);
 /// The seed from the two ids' hashes: (from × 31) XOR to, negated when negative, computed

@@ -543,25 +543,36 @@ void ImpactGraphView::buildEdges() {
     const auto& model = store_.ir();
     if (!model || scene_.nodes().empty())
         return;
-    edgeMesh_.reserve(model->symbols.size() * 4);
-    const EdgeStyleContext context{store_.diffModeEnabled(), &store_.diffAddedEdges(), &store_.selectedSymbolId(),
-                                   &store_.downstreamContext(), &levels_, edgeOpacityPref_, secondaryColor(palette())};
-    const QPointF margin(renderer_->layerMargin(), renderer_->layerMargin());
     const auto& nodes = scene_.nodes();
+    std::vector<EdgeEnd> ends;
+    std::vector<std::uint64_t> hashes;
+    ends.reserve(nodes.size());
+    hashes.reserve(nodes.size());
+    for (const SceneNode& node : nodes) {
+        ends.push_back(edgeEnd(node.id, store_.selectedSymbolId(), levels_, store_.downstreamContext()));
+        hashes.push_back(edgeIdHash(node.id));
+    }
+    const bool diff = store_.diffModeEnabled() && !store_.diffAddedEdges().empty();
+    const EdgeStyleSettings settings{edgeOpacityPref_, secondaryColor(palette())};
+    const QPointF margin(renderer_->layerMargin(), renderer_->layerMargin());
+    edgeMesh_.reserve(model->symbols.size() * 4);
     for (const auto& [id, symbol] : model->symbols) {
         const auto from = scene_.indexOf(id);
         if (!from || store_.collapsedNodes().contains(id))
             continue;
-        const QPointF a = nodes[static_cast<std::size_t>(*from)].target + margin;
+        const auto f = static_cast<std::size_t>(*from);
+        const QPointF a = nodes[f].target + margin;
         for (const std::string& calleeId : symbol.refsOut) {
             const auto to = scene_.indexOf(calleeId);
             if (!to)
                 continue;
-            const QPointF b = nodes[static_cast<std::size_t>(*to)].target + margin;
+            const auto t = static_cast<std::size_t>(*to);
+            const QPointF b = nodes[t].target + margin;
             if (distance(b - a) < 1e-6)
                 continue;
-            const EdgeStyle style = edgeStyle(id, calleeId, context);
-            const QPointF control = edgeControlPoint(a, b, edgeSeed(id, calleeId));
+            const bool added = diff && store_.diffAddedEdges().contains(ProjectDiffResult::Edge{id, calleeId});
+            const EdgeStyle style = edgeStyle(ends[f], ends[t], added, settings);
+            const QPointF control = edgeControlPoint(a, b, edgeSeedFromHashes(hashes[f], hashes[t]));
             edgeMesh_.addCurve(a, control, b, withOpacity(style.color, style.opacity), style.lineWidth);
             if (style.showArrow)
                 edgeMesh_.addTriangle(arrowHead(b, control, style.arrowSize),

@@ -11,14 +11,14 @@ namespace {
 
 /// A selection of "sel" with callers l1 (level 1), l2a/l2b (2), l3 (3), l4 (4) and callee "down".
 struct Fixture {
-    std::unordered_set<ProjectDiffResult::Edge> added;
     std::optional<std::string> selected = "sel";
     std::set<std::string> downstream{"down"};
     LevelIndex levels{{"l1", 1}, {"l2a", 2}, {"l2b", 2}, {"l3", 3}, {"l4", 4}};
     QColor secondary{128, 128, 128};
 
-    EdgeStyleContext context(double opacity = 0.55, bool diffMode = false) const {
-        return {diffMode, &added, &selected, &downstream, &levels, opacity, secondary};
+    EdgeStyle style(const std::string& from, const std::string& to, double opacity = 0.55, bool added = false) const {
+        return edgeStyle(edgeEnd(from, selected, levels, downstream), edgeEnd(to, selected, levels, downstream), added,
+                         {opacity, secondary});
     }
 };
 
@@ -29,19 +29,18 @@ TEST(EdgeStyle, OpacityFollowsTheSettingWithinItsRange) {
     const Fixture f;
     for (const Case& c : {Case{0.2, 0.165, 0.036}, Case{0.55, 0.3025, 0.066}, Case{1.0, 0.55, 0.12}, Case{7, 0.55, 0.12}}) {
         SCOPED_TRACE(c.setting);
-        EXPECT_NEAR(edgeStyle("l1", "sel", f.context(c.setting)).opacity, c.active, 1e-12);
-        EXPECT_NEAR(edgeStyle("x", "y", f.context(c.setting)).opacity, c.inactive, 1e-12);
+        EXPECT_NEAR(f.style("l1", "sel", c.setting).opacity, c.active, 1e-12);
+        EXPECT_NEAR(f.style("x", "y", c.setting).opacity, c.inactive, 1e-12);
     }
 }
 
 TEST(EdgeStyle, RulesByDiffSelectionAndLevel) {
-    Fixture f;
-    f.added.insert({"sel", "down"});
+    const Fixture f;
     const QColor secondary = f.secondary;
     struct Case {
         const char* from;
         const char* to;
-        bool diffMode;
+        bool addedInDiff;
         EdgeStyle expected;
     };
     const Case cases[] = {
@@ -57,7 +56,7 @@ TEST(EdgeStyle, RulesByDiffSelectionAndLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.from) + "->" + c.to);
-        const EdgeStyle style = edgeStyle(c.from, c.to, f.context(0.55, c.diffMode));
+        const EdgeStyle style = f.style(c.from, c.to, 0.55, c.addedInDiff);
         EXPECT_EQ(style.color, c.expected.color);
         EXPECT_DOUBLE_EQ(style.lineWidth, c.expected.lineWidth);
         EXPECT_NEAR(style.opacity, c.expected.opacity, 1e-12);
@@ -71,7 +70,7 @@ TEST(EdgeStyle, WithoutSelectionEveryEdgeIsInactive) {
     f.selected.reset();
     f.downstream.clear();
     f.levels.clear();
-    const EdgeStyle style = edgeStyle("a", "b", f.context());
+    const EdgeStyle style = f.style("a", "b");
     EXPECT_FALSE(style.showArrow);
     EXPECT_NEAR(style.opacity, 0.066, 1e-12);
 }
