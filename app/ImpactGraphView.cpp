@@ -65,6 +65,7 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGL
     setFocusProxy(keyCatcher_);
 
     legend_ = new GraphLegendPanel(this);
+    legend_->installEventFilter(this);
     searchField()->installEventFilter(this);
     connect(searchField(), &QLineEdit::textChanged, this, [this] { restyle(); });
     connect(searchField(), &QLineEdit::returnPressed, this, &ImpactGraphView::selectFirstMatch);
@@ -84,9 +85,12 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGL
         relayout(true);
     });
     connect(&store_, &ProjectStore::selectionChanged, this, &ImpactGraphView::selectionChanged);
-    connect(&store_, &ProjectStore::collapsedNodesChanged, this, [this] { edgesDirty_ = true, update(); });
-    connect(&store_, &ProjectStore::diffModeEnabledChanged, this, [this] { edgesDirty_ = true, update(); });
-    connect(&store_, &ProjectStore::diffResultChanged, this, [this] { edgesDirty_ = true, update(); });
+    for (auto changed : {&ProjectStore::collapsedNodesChanged, &ProjectStore::diffModeEnabledChanged,
+                         &ProjectStore::diffResultChanged})
+        connect(&store_, changed, this, [this] {
+            edgesDirty_ = true;
+            update();
+        });
     connect(&store_, &ProjectStore::scanStateChanged, this, &ImpactGraphView::updateLegend);
     connect(&PreferencesManager::notifier(), &SettingsNotifier::changed, this, [this](const QString& key) {
         if (key == SettingsKey::edgeOpacity || key == SettingsKey::graphNodeSize) {
@@ -290,6 +294,9 @@ void ImpactGraphView::handleKey(QKeyEvent* event) {
 }
 
 bool ImpactGraphView::eventFilter(QObject* watched, QEvent* event) {
+    // The panel covers the nodes under it: the pointer over it hovers none of them.
+    if (watched == legend_ && event->type() == QEvent::Enter)
+        setHovered(std::nullopt);
     // Escape in the search field is the view's exit command.
     if (watched == searchField() && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
@@ -483,7 +490,8 @@ void ImpactGraphView::initializeGL() {
 void ImpactGraphView::resizeGL(int, int) {
     renderer_->resize(size(), devicePixelRatioF());
     legend_->place(width());
-    relayout(false);
+    // A new size moves the screen points, and nodes glide to them like to any other.
+    relayout(true);
 }
 
 double ImpactGraphView::nodeSize(int index, bool live) const {

@@ -82,7 +82,7 @@ void report(const char* kind, std::vector<double> samples) {
         return;
     std::sort(samples.begin(), samples.end());
     const auto at = [&](double q) { return samples[static_cast<std::size_t>(q * (samples.size() - 1) + 0.5)]; };
-    std::printf("%s median ms: %.1f p95 ms: %.1f (%zu frames)\n", kind, at(0.5), at(0.95), samples.size());
+    std::printf("%s median ms: %.3f p95 ms: %.3f (%zu samples)\n", kind, at(0.5), at(0.95), samples.size());
 }
 
 void mouse(ImpactGraphView& view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
@@ -149,6 +149,19 @@ TEST(ImpactGraphFrames, Report) {
     mouse(view, QEvent::MouseMove, QPointF(2, 2), Qt::NoButton);
     waitUntil([&] { return !view.animating(); });
     report("hover", hover);
+
+    // Finding the node under the pointer, without drawing.
+    std::vector<double> hits;
+    for (int i = 0; i < 2000; ++i) {
+        const QPointF at(20 + (i * 37) % 1400, 20 + (i * 53) % 860);
+        QElapsedTimer timer;
+        timer.start();
+        mouse(view, QEvent::MouseMove, at, Qt::NoButton);
+        hits.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    mouse(view, QEvent::MouseMove, QPointF(2, 2), Qt::NoButton);
+    waitUntil([&] { return !view.animating(); });
+    report("hit-test", hits);
 
     // A drag across the view, then the nodes catching up.
     std::vector<double> pan;
