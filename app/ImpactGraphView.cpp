@@ -399,12 +399,12 @@ std::optional<int> ImpactGraphView::nodeAt(QPointF point) const {
         const int index = *it;
         const double scale = nodeInstance(index, true).scale;
         const double size = nodeSize(index, true);
-        const QPointF center = shapeCenter(index, size);
-        const double half = size * scale * 0.5;
-        if (QRectF(center.x() - half, center.y() - half, 2 * half, 2 * half).contains(point))
+        // In the node's own frame, before the hover enlargement about the column's centre.
+        const QPointF local = (point - scene_.shown(index)) / scale;
+        const QPointF shape = shapeOffset(index, size);
+        if (std::abs(local.x() - shape.x()) <= size * 0.5 && std::abs(local.y() - shape.y()) <= size * 0.5)
             return index;
-        const bool selected = store_.selectedSymbolId() == scene_.nodes()[static_cast<std::size_t>(index)].id;
-        if (nodeLabelPlacement(selected, size) == NodeLabel::below && belowLabelRect(center, size).contains(point))
+        if (shape.y() != 0 && belowLabelRect(shape, size).contains(local))
             return index;
     }
     return std::nullopt;
@@ -500,11 +500,10 @@ double ImpactGraphView::nodeSize(int index, bool live) const {
     return 2 * nodeRadius(id, store_.selectedSymbolId(), nodeSizeFactor_) + (selected && live ? 8 * selectionPulse_ : 0);
 }
 
-QPointF ImpactGraphView::shapeCenter(int index, double size) const {
+QPointF ImpactGraphView::shapeOffset(int index, double size) const {
     const bool selected = store_.selectedSymbolId() == scene_.nodes()[static_cast<std::size_t>(index)].id;
-    const QPointF point = scene_.shown(index);
     // A label under the node makes its column taller; the column, not the shape, is centred.
-    return nodeLabelPlacement(selected, size) == NodeLabel::below ? point - QPointF(0, belowLabelLift()) : point;
+    return nodeLabelPlacement(selected, size) == NodeLabel::below ? QPointF(0, -belowLabelLift()) : QPointF();
 }
 
 NodeInstance ImpactGraphView::nodeInstance(int index, bool live) const {
@@ -519,8 +518,9 @@ NodeInstance ImpactGraphView::nodeInstance(int index, bool live) const {
             hoverGrow = easeInOut(fade->second.scale);
         }
     NodeInstance instance;
+    instance.scale = 1.0 + (hoverScale - 1.0) * hoverGrow;
     instance.size = nodeSize(index, live);
-    instance.center = shapeCenter(index, instance.size);
+    instance.center = scene_.shown(index) + shapeOffset(index, instance.size) * instance.scale;
     instance.kind = node.kind;
     instance.fill = withOpacity(style.fill, style.opacity);
     instance.stroke = withOpacity(style.stroke, style.opacity);
@@ -536,7 +536,6 @@ NodeInstance ImpactGraphView::nodeInstance(int index, bool live) const {
     }
     instance.selectedGlow = selected ? 1.0 : 0.0;
     instance.hoverGlow = hoverStyle;
-    instance.scale = 1.0 + (hoverScale - 1.0) * hoverGrow;
     return instance;
 }
 
@@ -695,13 +694,14 @@ void ImpactGraphView::paintText() {
         const NodeLabel placement = nodeLabelPlacement(isSelected, instance.size);
         if (placement == NodeLabel::none)
             return;
+        const QPointF shape = shapeOffset(index, instance.size);
         painter.save();
-        painter.translate(instance.center);
+        painter.translate(scene_.shown(index));
         painter.scale(instance.scale, instance.scale);
         if (placement == NodeLabel::inside)
-            paintInsideLabel(painter, {}, instance.size, symbolShortName(node.id));
+            paintInsideLabel(painter, shape, instance.size, symbolShortName(node.id));
         else
-            paintBelowLabel(painter, {}, instance.size, symbolShortName(node.id), secondary);
+            paintBelowLabel(painter, shape, instance.size, symbolShortName(node.id), secondary);
         painter.restore();
     };
     if (everyNodeLabelled) {

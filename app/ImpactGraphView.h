@@ -112,7 +112,8 @@ private:
     void buildEdges();
     NodeInstance nodeInstance(int index, bool live) const;
     double nodeSize(int index, bool live) const;
-    QPointF shapeCenter(int index, double size) const;
+    /// Where the shape's centre lies from the node's screen point, before the hover enlargement.
+    QPointF shapeOffset(int index, double size) const;
     std::vector<QRectF> liveRegions() const;
     void drawLiveRegion(const QRectF& region, QPointF edgeShift);
     void paintText();

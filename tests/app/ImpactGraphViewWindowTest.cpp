@@ -6,6 +6,7 @@
 #include "GraphLegendPanel.h"
 #include "ImpactGraphView.h"
 #include "KeyCatcher.h"
+#include "PreferencesManager.h"
 #include "ProjectStore.h"
 
 #include <QApplication>
@@ -254,6 +255,20 @@ TEST_F(ImpactGraphWindow, HoverFollowsThePointerAndAClickOnNothingChangesNothing
     drag(QPointF(3, 3), QPointF(3, 3));
     testing::spinEventLoop(std::chrono::milliseconds(50));
     EXPECT_EQ(store_->selectedSymbolId(), selected);
+}
+
+TEST_F(ImpactGraphWindow, LargeNodesTakeTheHoverOnTheirLabelToo) {
+    PreferencesManager::setValue(SettingsKey::graphNodeSize, QStringLiteral("large"));
+    ASSERT_TRUE(waitUntil([&] { return !view_->animating(); }));
+    const auto at = view_->screenPoint(placeOrder);
+    ASSERT_TRUE(at);
+    // The column of shape (48.6) and label is centred on the point: the label starts 4 below
+    // the shape, which now lies above the point by half the label's height and spacing.
+    mouse(QEvent::MouseMove, *at + QPointF(60, 25), Qt::NoButton);
+    EXPECT_EQ(view_->hoveredId(), placeOrder);
+    mouse(QEvent::MouseMove, *at + QPointF(0, 45), Qt::NoButton);
+    EXPECT_NE(view_->hoveredId(), placeOrder);
+    PreferencesManager::setValue(SettingsKey::graphNodeSize, QStringLiteral("medium"));
 }
 
 TEST_F(ImpactGraphWindow, LegendShowsOnlyWhileReady) {
