@@ -175,6 +175,7 @@ void GraphRenderer::resize(QSize viewSize, double devicePixelRatio) {
     const QSize layerPixels = pixels(QSizeF(viewSize) + QSizeF(2 * margin_, 2 * margin_));
     edgeLayer_ = std::make_unique<QOpenGLFramebufferObject>(layerPixels);
     nodeLayer_ = std::make_unique<QOpenGLFramebufferObject>(layerPixels);
+    composed_ = std::make_unique<QOpenGLFramebufferObject>(pixels(QSizeF(viewSize)));
 }
 
 void GraphRenderer::renderEdgeLayer(const EdgeMesh& mesh, const QColor& background) {
@@ -244,6 +245,19 @@ void GraphRenderer::drawNodeLayer(QPointF shift, GLuint targetFramebuffer) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     blit(nodeLayer_->texture(), shift - QPointF(margin_, margin_), QSizeF(viewSize_) + QSizeF(2 * margin_, 2 * margin_));
+}
+
+void GraphRenderer::composeLayers(QPointF edgeShift, QPointF nodeShift) {
+    drawEdgeLayer(edgeShift, composed_->handle());
+    drawNodeLayer(nodeShift, composed_->handle());
+}
+
+void GraphRenderer::drawComposedLayers(GLuint targetFramebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
+    const QSize view = pixels(QSizeF(viewSize_));
+    glViewport(0, 0, view.width(), view.height());
+    glDisable(GL_BLEND);
+    blit(composed_->texture(), {}, QSizeF(viewSize_));
 }
 
 void GraphRenderer::drawNodes(const std::vector<NodeInstance>& nodes, GLuint targetFramebuffer, const QRectF& clip) {

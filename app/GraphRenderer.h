@@ -62,6 +62,10 @@ public:
     /// Renders `nodes` (centres in view points) into the node layer.
     void renderNodeLayer(const std::vector<NodeInstance>& nodes);
     void drawNodeLayer(QPointF shift, GLuint targetFramebuffer);
+    /// Flattens both layers, at these shifts, into one picture of the view's size, so that
+    /// frames that move nothing cost one opaque copy.
+    void composeLayers(QPointF edgeShift, QPointF nodeShift);
+    void drawComposedLayers(GLuint targetFramebuffer);
     /// Draws `nodes` straight into the frame, clipped to `clip` when it is not empty.
     void drawNodes(const std::vector<NodeInstance>& nodes, GLuint targetFramebuffer, const QRectF& clip = {});
     /// Limits the next draws to `rect` (view points); an empty rect lifts the limit.
@@ -86,6 +90,7 @@ private:
     QOpenGLTextureBlitter blitter_;
     std::unique_ptr<QOpenGLFramebufferObject> edgeLayer_;
     std::unique_ptr<QOpenGLFramebufferObject> nodeLayer_;
+    std::unique_ptr<QOpenGLFramebufferObject> composed_;
 };
 
 } // namespace lanternmoth

@@ -489,6 +489,7 @@ void ImpactGraphView::initializeGL() {
 
 void ImpactGraphView::resizeGL(int, int) {
     renderer_->resize(size(), devicePixelRatioF());
+    composedValid_ = false;
     legend_->place(width());
     // A new size moves the screen points, and nodes glide to them like to any other.
     relayout(true);
@@ -630,8 +631,8 @@ void ImpactGraphView::paintGL() {
         edgePan_ = transform_.pan;
         edgeShift = {};
         edgesDirty_ = false;
+        composedValid_ = false;
     }
-    renderer_->drawEdgeLayer(edgeShift, frame);
 
     const int count = static_cast<int>(scene_.nodes().size());
     const QPointF layerShift = transform_.pan * transform_.zoom + scene_.sharedOffset();
@@ -640,6 +641,7 @@ void ImpactGraphView::paintGL() {
         nodeLayerDirty_ = true;
     if (scene_.nodesGliding()) {
         // Every node moves on its own: draw them straight, the layer is made again once they rest.
+        renderer_->drawEdgeLayer(edgeShift, frame);
         std::vector<NodeInstance> nodes;
         nodes.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
@@ -656,13 +658,35 @@ void ImpactGraphView::paintGL() {
             nodeLayerShift_ = layerShift;
             nodeShift = {};
             nodeLayerDirty_ = false;
+            composedValid_ = false;
         }
-        renderer_->drawNodeLayer(nodeShift, frame);
+        drawLayers(edgeShift, nodeShift);
         for (const QRectF& region : liveRegions())
             drawLiveRegion(region, edgeShift);
         renderer_->setClip({});
     }
+    lastEdgeShift_ = edgeShift;
+    lastNodeShift_ = nodeShift;
     paintText();
+}
+
+void ImpactGraphView::drawLayers(QPointF edgeShift, QPointF nodeShift) {
+    const GLuint frame = defaultFramebufferObject();
+    const bool composedFits = composedValid_ && composedEdgeShift_ == edgeShift && composedNodeShift_ == nodeShift;
+    // Flatten the layers once the picture holds still for a second frame; while it pans,
+    // flattening every frame would only add a copy.
+    if (!composedFits && edgeShift == lastEdgeShift_ && nodeShift == lastNodeShift_) {
+        renderer_->composeLayers(edgeShift, nodeShift);
+        composedValid_ = true;
+        composedEdgeShift_ = edgeShift;
+        composedNodeShift_ = nodeShift;
+    }
+    if (composedValid_ && composedEdgeShift_ == edgeShift && composedNodeShift_ == nodeShift) {
+        renderer_->drawComposedLayers(frame);
+        return;
+    }
+    renderer_->drawEdgeLayer(edgeShift, frame);
+    renderer_->drawNodeLayer(nodeShift, frame);
 }
 
 QPointF ImpactGraphView::tooltipCenter() const {

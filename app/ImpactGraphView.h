@@ -114,6 +114,8 @@ private:
     double nodeSize(int index, bool live) const;
     /// Where the shape's centre lies from the node's screen point, before the hover enlargement.
     QPointF shapeOffset(int index, double size) const;
+    /// Both layers into the frame, from their flattened copy when the shifts allow.
+    void drawLayers(QPointF edgeShift, QPointF nodeShift);
     std::vector<QRectF> liveRegions() const;
     void drawLiveRegion(const QRectF& region, QPointF edgeShift);
     void paintText();
@@ -164,6 +166,12 @@ private:
     bool nodeLayerDirty_ = true;
     QPointF edgePan_;
     QPointF nodeLayerShift_;
+    /// The layers flattened at these shifts, while `composedValid_`.
+    bool composedValid_ = false;
+    QPointF composedEdgeShift_;
+    QPointF composedNodeShift_;
+    QPointF lastEdgeShift_;
+    QPointF lastNodeShift_;
     EdgeMesh edgeMesh_;
 };
 
