@@ -9,7 +9,6 @@
 #include "ProjectStore.h"
 #include "SymbolText.h"
 
-#include <QEasingCurve>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,15 +25,9 @@ namespace {
 
 constexpr double dragThreshold = 10;
 constexpr double pinchThreshold = 0.01;
-constexpr double pulseSeconds = 0.35;
-constexpr double hoverScaleSeconds = 0.14;
-constexpr double hoverStyleSeconds = 0.12;
 constexpr double hoverScale = 1.12;
 /// One notch of a mouse wheel with Ctrl magnifies by this much.
 constexpr double wheelNotchMagnification = 1.1;
-
-double easeInOut(double t) { return QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(std::clamp(t, 0.0, 1.0)); }
-double easeOut(double t) { return QEasingCurve(QEasingCurve::OutQuad).valueForProgress(std::clamp(t, 0.0, 1.0)); }
 
 QColor withOpacity(QColor color, double factor) {
     color.setAlphaF(static_cast<float>(color.alphaF() * factor));
@@ -45,10 +38,6 @@ QColor mix(const QColor& a, const QColor& b, double t) {
     const auto lerp = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
     return QColor::fromRgbF(lerp(a.redF(), b.redF()), lerp(a.greenF(), b.greenF()), lerp(a.blueF(), b.blueF()),
                             lerp(a.alphaF(), b.alphaF()));
-}
-
-double stepToward(double value, bool up, double step) {
-    return std::clamp(up ? value + step : value - step, 0.0, 1.0);
 }
 
 double distance(QPointF d) { return std::hypot(d.x(), d.y()); }
@@ -151,8 +140,7 @@ void ImpactGraphView::selectionChanged() {
     const std::optional<std::string>& selected = store_.selectedSymbolId();
     if (selected != lastSelectedId_) {
         lastSelectedId_ = selected;
-        selectionPulse_ = 1;
-        pulseElapsed_ = 0;
+        animations_.startPulse();
         // The focus offset returns to the centre inside a spring; it never leaves (0, 0), so
         // there is nothing to animate.
         if (selected)
@@ -411,18 +399,8 @@ std::optional<int> ImpactGraphView::nodeAt(QPointF point) const {
 }
 
 void ImpactGraphView::setHovered(std::optional<std::string> id) {
-    if (id == hoveredId_)
+    if (!animations_.setHovered(std::move(id), tooltipCenter()))
         return;
-    if (hoveredId_)
-        hoverFades_[*hoveredId_].entering = false;
-    if (id) {
-        hoverFades_[*id].entering = true;
-        tooltip_.moveFrom = tooltip_.showing || tooltip_.opacity > 0 ? tooltipCenter() : QPointF();
-        tooltip_.move = tooltip_.opacity > 0 ? 0.0 : 1.0;
-        tooltip_.id = id;
-    }
-    tooltip_.showing = id.has_value();
-    hoveredId_ = std::move(id);
     startTicking();
     update();
 }
@@ -444,37 +422,12 @@ void ImpactGraphView::startTicking() {
 
 void ImpactGraphView::tick() {
     const double dt = std::min(clock_.restart() / 1000.0, 0.1);
-    bool moving = false;
     const bool wasGliding = scene_.nodesGliding();
-    moving = scene_.advance(dt) || moving;
+    const bool gliding = scene_.advance(dt);
     if (wasGliding && !scene_.nodesGliding())
         nodeLayerDirty_ = true;
-
-    if (pulseElapsed_ < pulseSeconds) {
-        pulseElapsed_ += dt;
-        selectionPulse_ = 1.0 - easeOut(pulseElapsed_ / pulseSeconds);
-        if (pulseElapsed_ >= pulseSeconds)
-            selectionPulse_ = 0;
-        moving = true;
-    }
-    for (auto it = hoverFades_.begin(); it != hoverFades_.end();) {
-        HoverFade& fade = it->second;
-        fade.scale = stepToward(fade.scale, fade.entering, dt / hoverScaleSeconds);
-        fade.style = stepToward(fade.style, fade.entering, dt / hoverStyleSeconds);
-        const bool done = fade.entering ? fade.scale >= 1 && fade.style >= 1 : fade.scale <= 0 && fade.style <= 0;
-        if (done && !fade.entering) {
-            it = hoverFades_.erase(it);
-            continue;
-        }
-        moving = moving || !done;
-        ++it;
-    }
-    const double tooltipStep = dt / hoverStyleSeconds;
-    tooltip_.opacity = stepToward(tooltip_.opacity, tooltip_.showing, tooltipStep);
-    tooltip_.move = stepToward(tooltip_.move, true, tooltipStep);
-    moving = moving || (tooltip_.showing ? tooltip_.opacity < 1 : tooltip_.opacity > 0) || tooltip_.move < 1;
-
-    if (!moving)
+    const bool animating = animations_.advance(dt);
+    if (!gliding && !animating)
         ticker_.stop();
     update();
 }
@@ -498,7 +451,8 @@ void ImpactGraphView::resizeGL(int, int) {
 double ImpactGraphView::nodeSize(int index, bool live) const {
     const std::string& id = scene_.nodes()[static_cast<std::size_t>(index)].id;
     const bool selected = store_.selectedSymbolId() == id;
-    return 2 * nodeRadius(id, store_.selectedSymbolId(), nodeSizeFactor_) + (selected && live ? 8 * selectionPulse_ : 0);
+    return 2 * nodeRadius(id, store_.selectedSymbolId(), nodeSizeFactor_) +
+           (selected && live ? 8 * animations_.selectionPulse() : 0);
 }
 
 QPointF ImpactGraphView::shapeOffset(int index, double size) const {
@@ -511,13 +465,9 @@ NodeInstance ImpactGraphView::nodeInstance(int index, bool live) const {
     const SceneNode& node = scene_.nodes()[static_cast<std::size_t>(index)];
     NodeStyle style = styles_[static_cast<std::size_t>(index)];
     const bool selected = store_.selectedSymbolId() == node.id;
-    double hoverStyle = 0;
-    double hoverGrow = 0;
-    if (live)
-        if (const auto fade = hoverFades_.find(node.id); fade != hoverFades_.end()) {
-            hoverStyle = easeInOut(fade->second.style);
-            hoverGrow = easeInOut(fade->second.scale);
-        }
+    const GraphAnimations::HoverLook hover = live ? animations_.hoverLook(node.id) : GraphAnimations::HoverLook{};
+    const double hoverStyle = hover.style;
+    const double hoverGrow = hover.scale;
     NodeInstance instance;
     instance.scale = 1.0 + (hoverScale - 1.0) * hoverGrow;
     instance.size = nodeSize(index, live);
@@ -597,9 +547,9 @@ std::vector<QRectF> ImpactGraphView::liveRegions() const {
                                   .united(nodeInstanceBounds(nodeInstance(*index, false)))
                                   .adjusted(-1, -1, 1, 1));
     };
-    for (const auto& entry : hoverFades_)
-        addRegion(entry.first);
-    if (selectionPulse_ > 0 && store_.selectedSymbolId())
+    for (const std::string& id : animations_.hoverAnimatedIds())
+        addRegion(id);
+    if (animations_.selectionPulse() > 0 && store_.selectedSymbolId())
         addRegion(*store_.selectedSymbolId());
     return regions;
 }
@@ -690,14 +640,15 @@ void ImpactGraphView::drawLayers(QPointF edgeShift, QPointF nodeShift) {
 }
 
 QPointF ImpactGraphView::tooltipCenter() const {
-    if (!tooltip_.id)
+    const std::optional<std::string>& id = animations_.tooltipId();
+    if (!id)
         return {};
-    const auto index = scene_.indexOf(*tooltip_.id);
+    const auto index = scene_.indexOf(*id);
     if (!index)
         return {};
-    const double r = nodeRadius(*tooltip_.id, store_.selectedSymbolId(), nodeSizeFactor_);
+    const double r = nodeRadius(*id, store_.selectedSymbolId(), nodeSizeFactor_);
     const QPointF target = tooltipPosition(scene_.shown(*index), r, QSizeF(size()));
-    return tooltip_.moveFrom + (target - tooltip_.moveFrom) * easeInOut(tooltip_.move);
+    return animations_.tooltipCenter(target);
 }
 
 void ImpactGraphView::paintText() {
@@ -737,13 +688,14 @@ void ImpactGraphView::paintText() {
     }
 
     const auto& model = store_.ir();
-    if (tooltip_.id && tooltip_.opacity > 0 && model && scene_.indexOf(*tooltip_.id)) {
-        const auto symbol = model->symbols.find(*tooltip_.id);
+    const std::optional<std::string>& tooltipId = animations_.tooltipId();
+    if (tooltipId && animations_.tooltipOpacity() > 0 && model && scene_.indexOf(*tooltipId)) {
+        const auto symbol = model->symbols.find(*tooltipId);
         if (symbol != model->symbols.end())
             paintTooltip(painter, tooltipCenter(),
                          {symbolShortName(symbol->first), QString::fromUtf8(toWord(symbol->second.kind)),
                           truncateMiddle(symbolFileRelPath(symbol->first), 22)},
-                         easeInOut(tooltip_.opacity));
+                         animations_.tooltipOpacity());
     }
 }
 

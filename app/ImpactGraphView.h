@@ -5,6 +5,7 @@
 // project only through the store's operations.
 
 #include "EdgeStyle.h"
+#include "GraphAnimations.h"
 #include "GraphPlacement.h"
 #include "GraphRenderer.h"
 #include "GraphScene.h"
@@ -14,7 +15,6 @@
 #include <QOpenGLWidget>
 #include <QTimer>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,7 +43,7 @@ public:
     double zoom() const { return transform_.zoom; }
     bool searchShown() const { return showSearch_; }
     QString graphSearchText() const;
-    const std::optional<std::string>& hoveredId() const { return hoveredId_; }
+    const std::optional<std::string>& hoveredId() const { return animations_.hoveredId(); }
     std::int64_t siblingLevel() const { return siblingLevel_; }
     std::int64_t siblingIndex() const { return siblingIndex_; }
     /// Where a node is headed on the screen (its glide aside); none without a node.
@@ -70,20 +70,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    /// Hover enlargement and style fade of one node, and which way they run.
-    struct HoverFade {
-        double scale = 0;
-        double style = 0;
-        bool entering = true;
-    };
-    struct Tooltip {
-        std::optional<std::string> id;
-        double opacity = 0;
-        bool showing = false;
-        QPointF moveFrom;
-        double move = 1;
-    };
-
     // Reactions to the store and the settings.
     void readSettings();
     void relayout(bool animate);
@@ -136,9 +122,6 @@ private:
     QPointF panAnchor_;
     double zoomAnchor_ = 1.0;
     bool showSearch_ = false;
-    std::optional<std::string> hoveredId_;
-    double selectionPulse_ = 0;
-    double pulseElapsed_ = 1;
     std::int64_t siblingLevel_ = 1;
     std::int64_t siblingIndex_ = 0;
     std::optional<std::string> lastSelectedId_;
@@ -156,8 +139,7 @@ private:
     bool pinching_ = false;
 
     // Animations.
-    std::map<std::string, HoverFade> hoverFades_;
-    Tooltip tooltip_;
+    GraphAnimations animations_;
     QTimer ticker_;
     QElapsedTimer clock_;
 
