@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -169,6 +171,33 @@ TEST_F(ImpactGraphWindow, CtrlWheelZoomsWithinItsLimits) {
     EXPECT_DOUBLE_EQ(view_->zoom(), 0.3);
     wheel(5, Qt::NoModifier);
     EXPECT_DOUBLE_EQ(view_->zoom(), 0.3);
+}
+
+TEST_F(ImpactGraphWindow, PinchesZoomFromWhereTheLastOneEnded) {
+    const auto pinch = [&](std::initializer_list<double> steps) {
+        const QPointF at(500, 350);
+        const auto send = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at, view_->mapToGlobal(at),
+                                      value, QPointF());
+            QApplication::sendEvent(view_.get(), &event);
+        };
+        send(Qt::BeginNativeGesture, 0);
+        for (double step : steps)
+            send(Qt::ZoomNativeGesture, step);
+        send(Qt::EndNativeGesture, 0);
+    };
+    pinch({0.004});  // below the 0.01 that starts a magnification
+    EXPECT_DOUBLE_EQ(view_->zoom(), 1.0);
+    pinch({1.0, 1.5});  // 2 × 2.5 = 5 times
+    EXPECT_DOUBLE_EQ(view_->zoom(), 3.0);
+    pinch({-0.9});  // from 3 to a tenth
+    EXPECT_DOUBLE_EQ(view_->zoom(), 0.3);
+    key(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(view_->zoom(), 1.0);
+    pinch({1.0});
+    EXPECT_DOUBLE_EQ(view_->zoom(), 2.0);
+    pinch({0.25});
+    EXPECT_DOUBLE_EQ(view_->zoom(), 2.5);
 }
 
 TEST_F(ImpactGraphWindow, ArrowsWalkCallersCalleesAndSiblings) {
