@@ -84,6 +84,7 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGL
     connect(&PreferencesManager::notifier(), &SettingsNotifier::changed, this, [this](const QString& key) {
         if (key == SettingsKey::edgeOpacity || key == SettingsKey::graphNodeSize) {
             readSettings();
+            edgesDirty_ = edgesDirty_ || key == SettingsKey::edgeOpacity;
             restyle();
         }
     });
@@ -130,6 +131,7 @@ void ImpactGraphView::relayout(bool animate) {
     for (const auto& [level, ids] : store_.impactLevels())
         for (const std::string& id : ids)
             levels_.emplace(id, level);
+    edgesDirty_ = true;
     restyle();
     updateLegend();
     if (scene_.nodesGliding())
@@ -159,7 +161,6 @@ void ImpactGraphView::restyle() {
     styles_.reserve(scene_.nodes().size());
     for (const SceneNode& node : scene_.nodes())
         styles_.push_back(nodeStyle(node.id, context));
-    edgesDirty_ = true;
     nodeLayerDirty_ = true;
     update();
 }
@@ -376,8 +377,10 @@ void ImpactGraphView::leaveEvent(QEvent* event) {
 
 void ImpactGraphView::changeEvent(QEvent* event) {
     QOpenGLWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
+        edgesDirty_ = true;
         restyle();
+    }
 }
 
 std::optional<int> ImpactGraphView::nodeAt(QPointF point) const {

@@ -74,6 +74,7 @@ private:
     void readSettings();
     void relayout(bool animate);
     void selectionChanged();
+    /// Node looks only: the search text, for one, changes no edge.
     void restyle();
     void updateLegend();
 
