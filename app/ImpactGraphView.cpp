@@ -525,15 +525,27 @@ void ImpactGraphView::buildEdges() {
         const QPointF a = nodes[f].target + margin;
         for (const std::string& calleeId : symbol.refsOut) {
             const auto to = scene_.indexOf(calleeId);
-            if (!to)
+            QPointF b;
+            EdgeEnd end;
+            std::uint64_t hash = 0;
+            if (to) {
+                const auto t = static_cast<std::size_t>(*to);
+                b = nodes[t].target + margin;
+                end = ends[t];
+                hash = hashes[t];
+            } else if (calleeId == store_.selectedSymbolId()) {
+                // A selected id the model lacks has no node, but it holds the centre.
+                b = transform_.toScreen(transform_.center) + margin;
+                end = edgeEnd(calleeId, store_.selectedSymbolId(), levels_, store_.downstreamContext());
+                hash = edgeIdHash(calleeId);
+            } else {
                 continue;
-            const auto t = static_cast<std::size_t>(*to);
-            const QPointF b = nodes[t].target + margin;
+            }
             if (distance(b - a) < 1e-6)
                 continue;
             const bool added = diff && store_.diffAddedEdges().contains(ProjectDiffResult::Edge{id, calleeId});
-            const EdgeStyle style = edgeStyle(ends[f], ends[t], added, settings);
-            const QPointF control = edgeControlPoint(a, b, edgeSeedFromHashes(hashes[f], hashes[t]));
+            const EdgeStyle style = edgeStyle(ends[f], end, added, settings);
+            const QPointF control = edgeControlPoint(a, b, edgeSeedFromHashes(hashes[f], hash));
             edgeMesh_.addCurve(a, control, b, withOpacity(style.color, style.opacity), style.lineWidth);
             if (style.showArrow)
                 edgeMesh_.addTriangle(arrowHead(b, control, style.arrowSize),
