@@ -38,23 +38,31 @@ void spinFor(std::chrono::milliseconds duration) {
     spinUntil([] { return false; }, duration);
 }
 
-class FrameClock {
+/// Times frames from the start of their paint to the end of their swap, so that the wait
+/// for the event loop to get round to painting (paced by the animation timer) is left out.
+class FrameClock : public QObject {
 public:
     explicit FrameClock(ImpactGraphView& view) : view_(view) {
-        QObject::connect(&view, &QOpenGLWidget::frameSwapped, &view, [this] { swapped_ = true; });
+        clock_.start();
+        view.installEventFilter(this);
+        QObject::connect(&view, &QOpenGLWidget::frameSwapped, this, [this] { swappedAt_ = clock_.nsecsElapsed(); });
     }
 
-    /// From asking for a frame until it is drawn, composed, swapped and finished.
+    /// One frame drawn, composed, swapped and finished.
     double frame() {
-        QElapsedTimer timer;
-        timer.start();
-        swapped_ = false;
+        swappedAt_ = -1;
         view_.update();
-        spinUntil([this] { return swapped_; }, std::chrono::seconds(5));
+        spinUntil([this] { return swappedAt_ >= 0; }, std::chrono::seconds(5));
         view_.makeCurrent();
         QOpenGLContext::currentContext()->functions()->glFinish();
         view_.doneCurrent();
-        return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        return static_cast<double>(clock_.nsecsElapsed() - paintAt_) / 1e6;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &view_ && event->type() == QEvent::Paint)
+            paintAt_ = clock_.nsecsElapsed();
+        return false;
     }
 
     /// Frames while the view animates, one each tick.
@@ -67,7 +75,9 @@ public:
 
 private:
     ImpactGraphView& view_;
-    bool swapped_ = false;
+    QElapsedTimer clock_;
+    qint64 paintAt_ = 0;
+    qint64 swappedAt_ = -1;
 };
 
 void report(std::ostream& out, const char* kind, std::vector<double> samples) {
