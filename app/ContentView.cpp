@@ -2,6 +2,7 @@
 
 #include "DropOverlayView.h"
 #include "GraphExportFormat.h"
+#include "ImpactGraphView.h"
 #include "LayeredArea.h"
 #include "OnboardingView.h"
 #include "PreferencesManager.h"
@@ -18,6 +19,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -38,12 +41,28 @@ bool carriesLocalFile(const QMimeData* mime) {
     return false;
 }
 
-/// Stands in for the impact graph until it is built.
-QWidget* makeGraphPlaceholder(QWidget* parent) {
-    auto* graph = new QWidget(parent);
-    graph->setAutoFillBackground(true);
-    graph->setBackgroundRole(QPalette::Base);
-    return graph;
+/// Whether this display gives OpenGL contexts; the graph draws with OpenGL and a widget that
+/// cannot get one takes the whole window down with it.
+bool openGLAvailable() {
+    QOpenGLContext context;
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    return surface.isValid() && context.makeCurrent(&surface);
+}
+
+/// The impact graph, or where there is no OpenGL a notice saying so; the rest of the window
+/// (the list, the exports) works either way.
+QWidget* makeGraphArea(ProjectStore& store, QWidget* parent) {
+    if (openGLAvailable())
+        return new ImpactGraphView(store, parent);
+    auto* notice = new QLabel(QStringLiteral("The graph needs OpenGL, which this display does not offer."), parent);
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setAutoFillBackground(true);
+    notice->setBackgroundRole(QPalette::Base);
+    return notice;
 }
 
 } // namespace
@@ -63,7 +82,7 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     split->addWidget(new SidebarView(store_, split));
 
     auto* detail = new LayeredArea(split);
-    detail->setBackground(makeGraphPlaceholder(detail));
+    detail->setBackground(makeGraphArea(store_, detail));
     dropCard_ = new DropOverlayView(store_, detail);
     progressPanel_ = new ScanProgressPanel(store_, detail);
     failurePanel_ = new ScanFailurePanel(store_, detail);

@@ -9,9 +9,11 @@
 #include "PreferencesManager.h"
 #include "PreferencesView.h"
 #include "ProjectStore.h"
+#include "Stepper.h"
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
+#include <QToolButton>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -106,7 +108,7 @@ TEST_F(EndToEndTest, LargeProjectQuestionAndCancel) {
     EXPECT_EQ(title, "Large project");
     ASSERT_TRUE(waitForState(Kind::idle));
 
-    click(findButton(window(), QStringLiteral("big"))); // the recent-project chip
+    click(waitForButton(window(), QStringLiteral("big"))); // the recent-project chip
     ASSERT_TRUE(answerMessageBox(QStringLiteral("Exclude More\u2026")));
     auto* settings = waitForWindow<PreferencesView>();
     ASSERT_TRUE(settings);
@@ -115,14 +117,14 @@ TEST_F(EndToEndTest, LargeProjectQuestionAndCancel) {
     settings->close();
     ASSERT_TRUE(waitForState(Kind::idle));
 
-    click(findButton(window(), QStringLiteral("big")));
+    click(waitForButton(window(), QStringLiteral("big")));
     ASSERT_TRUE(answerMessageBox(QStringLiteral("Continue")));
     ASSERT_TRUE(waitUntil([&] { return store().scanProgress() && store().scanProgress()->phase == ScanPhase::parsing; }));
-    click(findButton(window(), QStringLiteral("Cancel"))); // mid-scan
+    click(waitForButton(window(), QStringLiteral("Cancel"))); // mid-scan
     ASSERT_TRUE(waitForState(Kind::idle, 5s));
     EXPECT_FALSE(store().ir());
 
-    click(findButton(window(), QStringLiteral("big")));
+    click(waitForButton(window(), QStringLiteral("big")));
     ASSERT_TRUE(answerMessageBox(QStringLiteral("Continue")));
     ASSERT_TRUE(waitForState(Kind::ready));
     EXPECT_EQ(store().ir()->symbols.size(), 10000u);
@@ -144,9 +146,7 @@ TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
     ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "b.py:one:function"; }));
 
-    click(findButton(child<QWidget>("maxDepth"), QStringLiteral("\u2212"))
-              ? findButton(child<QWidget>("maxDepth"), QStringLiteral("\u2212"))
-              : findButton(child<QWidget>("maxDepth"), QStringLiteral("-")));
+    click(child<Stepper>("maxDepth")->decrementButton());
     ASSERT_TRUE(waitUntil([&] { return store().config().maxDepth == 2; }));
 
     auto* search = child<QLineEdit>("searchField");
@@ -155,9 +155,9 @@ TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
     ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
     QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(search, Qt::Key_Backspace);
-    click(findButton(child<QWidget>("kindPicker"), QStringLiteral("Methods")));
+    click(waitForButton(child<QWidget>("kindPicker"), QStringLiteral("Methods")));
     ASSERT_TRUE(waitUntil([&] { return store().kindFilter() == SymbolKind::method && list->model()->rowCount() == 1; }));
-    click(findButton(window(), QStringLiteral("All Kinds")));
+    click(waitForButton(window(), QStringLiteral("All Kinds")));
     ASSERT_TRUE(waitUntil([&] { return !store().kindFilter() && list->model()->rowCount() == 5; }));
 }
 
@@ -182,7 +182,7 @@ TEST_F(EndToEndTest, ExportBaselineDiffAndTheFourFormatsInTheirClients) {
     writeFile(work / "p" / "a.py", "def base():\n    pass\n\ndef fresh():\n    base()\n");
     openThroughDialog(QStringLiteral("p"));
     ASSERT_TRUE(waitForState(Kind::ready));
-    click(findButton(window(), QStringLiteral("Load baseline\u2026")));
+    click(waitForButton(window(), QStringLiteral("Load baseline\u2026")));
     ASSERT_TRUE(answerFileDialog(QStringLiteral("baseline.json")));
     ASSERT_TRUE(waitUntil([&] { return store().diffResult().has_value(); }));
     EXPECT_EQ(store().diffResult()->addedSymbols, std::vector<std::string>{"a.py:fresh:function"});
@@ -223,7 +223,7 @@ TEST_F(EndToEndTest, SettingsTakeEffectLiveAndClearCacheDuringAScan) {
     auto* tabs = settings->findChild<QTabWidget*>();
     tabs->setCurrentIndex(2); // Appearance
     const QColor before = window()->palette().color(QPalette::Window);
-    click(findButton(settings, QStringLiteral("Dark")));
+    click(waitForButton(settings, QStringLiteral("Dark")));
     EXPECT_NE(window()->palette().color(QPalette::Window), before);
     EXPECT_EQ(PreferencesManager::text(SettingsKey::colorScheme), "dark");
 
@@ -234,7 +234,7 @@ TEST_F(EndToEndTest, SettingsTakeEffectLiveAndClearCacheDuringAScan) {
     ASSERT_TRUE(waitForState(Kind::ready));
     EXPECT_EQ(store().ir()->symbols.size(), 3000u);
     // The next scan rebuilds whatever the clearing took.
-    click(findButton(window(), QStringLiteral("Open Project\u2026")));
+    click(waitForButton(window(), QStringLiteral("Open Project\u2026")));
     ASSERT_TRUE(answerFileDialog(QStringLiteral("many")));
     ASSERT_TRUE(waitForState(Kind::ready));
     EXPECT_EQ(store().ir()->symbols.size(), 3000u);
@@ -249,14 +249,14 @@ TEST_F(EndToEndTest, RestartRemembersRecentsDepthAndTab) {
     auto* settings = waitForWindow<PreferencesView>();
     ASSERT_TRUE(settings);
     settings->findChild<QTabWidget*>()->setCurrentIndex(0);
-    click(findButton(settings->findChild<QWidget*>(QStringLiteral("defaultMaxDepth")), QStringLiteral("+")));
+    click(settings->findChild<Stepper*>(QStringLiteral("defaultMaxDepth"))->incrementButton());
     settings->findChild<QTabWidget*>()->setCurrentIndex(2);
     settings->close();
 
     app.reset(); // quit
     start();
     EXPECT_EQ(store().recentProjects(), QStringList{qpath(work / "p")});
-    EXPECT_NE(findButton(window(), QStringLiteral("p")), nullptr) << "the chip of the recent project";
+    EXPECT_NE(waitForButton(window(), QStringLiteral("p")), nullptr) << "the chip of the recent project";
     EXPECT_EQ(PreferencesManager::globalConfig().maxDepth, 4);
     pressCtrl(Qt::Key_Comma);
     settings = waitForWindow<PreferencesView>();

@@ -28,6 +28,12 @@ QAbstractButton* findButton(QWidget* root, const QString& text) {
     return nullptr;
 }
 
+QAbstractButton* waitForButton(QWidget* root, const QString& text) {
+    QAbstractButton* found = nullptr;
+    waitUntil([&] { return (found = findButton(root, text)) != nullptr; }, 5s);
+    return found;
+}
+
 void click(QWidget* widget) {
     if (!widget) {
         ADD_FAILURE() << "nothing to click";
@@ -51,11 +57,17 @@ bool answerFileDialog(const QString& name) {
     field->setFocus();
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(field, name);
-    for (int i = 0; i < 3 && dialog && dialog->isVisible(); ++i) {
+    QTest::keyClick(field, Qt::Key_Return);
+    if (!waitUntil([&] { return !dialog || !dialog->isVisible() || dialog->directory().dirName() == name; }, 10s))
+        return false;
+    if (dialog && dialog->isVisible()) {
+        // A folder's name opened the folder; with the field empty, Return now chooses it.
+        waitUntil([&] { return field->text().isEmpty(); }, 2s);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClick(field, Qt::Key_Return);
-        spinEventLoop(100ms);
     }
-    return !dialog || !dialog->isVisible();
+    return waitUntil([&] { return !dialog || !dialog->isVisible(); }, 10s);
 }
 
 bool answerMessageBox(const QString& buttonText, QString* title) {

@@ -17,6 +17,8 @@ namespace lanternmoth::testing {
 
 /// The visible button (push or tool) under `root` whose text is `text`, mnemonics ignored.
 QAbstractButton* findButton(QWidget* root, const QString& text);
+/// Waits (a new widget shows one turn of the event loop after it is made) for `findButton`.
+QAbstractButton* waitForButton(QWidget* root, const QString& text);
 /// Clicks the middle of `widget` with the left button.
 void click(QWidget* widget);
 /// Waits for a visible top-level window of type T (a dialog, the settings window).
@@ -36,7 +38,7 @@ T* waitForWindow(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
 /// Makes `window` the active one (there is no window manager under Xvfb to do it).
 bool activate(QWidget* window);
 /// Waits for the file dialog, types `name` into its name field (replacing what it proposes)
-/// and presses Return until it closes: a folder's name first opens it, then Return chooses it.
+/// and presses Return; a folder's name first opens the folder, then Return chooses it.
 bool answerFileDialog(const QString& name);
 /// Waits for a message box and clicks its button `buttonText`.
 bool answerMessageBox(const QString& buttonText, QString* title = nullptr);

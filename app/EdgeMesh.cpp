@@ -1,0 +1,89 @@
+#include "EdgeMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lanternmoth {
+namespace {
+
+/// Beyond the stroke's half width, half a pixel for the antialiased rim.
+constexpr double rim = 0.5;
+/// The largest gap between a curve and its flattened form, in points.
+constexpr double flatness = 0.2;
+
+QPointF quadPoint(QPointF a, QPointF c, QPointF b, double t) {
+    const double u = 1.0 - t;
+    return a * (u * u) + c * (2.0 * u * t) + b * (t * t);
+}
+
+QPointF quadTangent(QPointF a, QPointF c, QPointF b, double t) {
+    return (c - a) * (2.0 * (1.0 - t)) + (b - c) * (2.0 * t);
+}
+
+QPointF unit(QPointF d) {
+    const double len = std::hypot(d.x(), d.y());
+    return len > 1e-9 ? d / len : QPointF(1, 0);
+}
+
+} // namespace
+
+void EdgeMesh::clear() {
+    vertices_.clear();
+    indices_.clear();
+}
+
+void EdgeMesh::reserve(std::size_t curves) {
+    vertices_.reserve(curves * 26 * floatsPerVertex);
+    indices_.reserve(curves * 66);
+}
+
+std::uint32_t EdgeMesh::addVertex(QPointF p, const Rgba& color, double beyond, double across, double halfWidth) {
+    const auto index = static_cast<std::uint32_t>(vertices_.size() / floatsPerVertex);
+    vertices_.insert(vertices_.end(), {static_cast<float>(p.x()), static_cast<float>(p.y()), color[0], color[1],
+                                       color[2], color[3], static_cast<float>(beyond), static_cast<float>(across),
+                                       static_cast<float>(halfWidth)});
+    return index;
+}
+
+void EdgeMesh::addCurve(QPointF a, QPointF c, QPointF b, const QColor& qcolor, double width) {
+    const Rgba color{qcolor.redF(), qcolor.greenF(), qcolor.blueF(), qcolor.alphaF()};
+    const double chord = std::hypot(b.x() - a.x(), b.y() - a.y());
+    if (chord < 1e-6)
+        return;
+    const double half = width * 0.5;
+    const double reach = half + rim;
+    // n segments stray from a quadratic curve by about its bow / n²; the bow is at most 15
+    // points (half the control point's offset) whatever the length.
+    const QPointF mid = (a + b) * 0.5;
+    const double bow = std::hypot(c.x() - mid.x(), c.y() - mid.y()) * 0.5;
+    const int segments = std::clamp(static_cast<int>(std::ceil(std::sqrt(bow / flatness))), 2,
+                                    std::max(2, static_cast<int>(chord / 4.0)));
+
+    std::uint32_t previous[2] = {0, 0};
+    const auto addPair = [&](QPointF centre, QPointF normal, double beyond, bool join) {
+        const std::uint32_t left = addVertex(centre + normal * reach, color, beyond, reach, half);
+        const std::uint32_t right = addVertex(centre - normal * reach, color, beyond, -reach, half);
+        if (join)
+            indices_.insert(indices_.end(), {previous[0], previous[1], left, previous[1], right, left});
+        previous[0] = left;
+        previous[1] = right;
+    };
+    const QPointF startTangent = unit(quadTangent(a, c, b, 0.0));
+    const QPointF endTangent = unit(quadTangent(a, c, b, 1.0));
+    addPair(a - startTangent * reach, QPointF(-startTangent.y(), startTangent.x()), reach, false);
+    for (int i = 0; i <= segments; ++i) {
+        const double t = static_cast<double>(i) / segments;
+        const QPointF tangent = unit(quadTangent(a, c, b, t));
+        addPair(quadPoint(a, c, b, t), QPointF(-tangent.y(), tangent.x()), 0.0, true);
+    }
+    addPair(b + endTangent * reach, QPointF(-endTangent.y(), endTangent.x()), reach, true);
+}
+
+void EdgeMesh::addTriangle(const std::array<QPointF, 3>& corners, const QColor& qcolor) {
+    const Rgba color{qcolor.redF(), qcolor.greenF(), qcolor.blueF(), qcolor.alphaF()};
+    // A half width far larger than any distance gives full coverage everywhere inside.
+    for (const QPointF& corner : corners)
+        indices_.push_back(addVertex(corner, color, 0.0, 0.0, 1.0e6));
+}
+
+} // namespace lanternmoth

@@ -1,0 +1,247 @@
+#include "GraphFrameBench.h"
+
+#include "ImpactGraphView.h"
+#include "ProjectStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+namespace lanternmoth {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Runs the event loop until `done` holds or `limit` passes.
+bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+        if (Clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void spinFor(std::chrono::milliseconds duration) {
+    spinUntil([] { return false; }, duration);
+}
+
+/// Times frames from the start of their paint to the end of their swap, so that the wait
+/// for the event loop to get round to painting (paced by the animation timer) is left out.
+class FrameClock : public QObject {
+public:
+    explicit FrameClock(ImpactGraphView& view) : view_(view) {
+        clock_.start();
+        view.installEventFilter(this);
+        QObject::connect(&view, &QOpenGLWidget::frameSwapped, this, [this] { swappedAt_ = clock_.nsecsElapsed(); });
+    }
+
+    /// One frame drawn, composed, swapped and finished.
+    double frame() {
+        swappedAt_ = -1;
+        view_.update();
+        spinUntil([this] { return swappedAt_ >= 0; }, std::chrono::seconds(5));
+        view_.makeCurrent();
+        QOpenGLContext::currentContext()->functions()->glFinish();
+        view_.doneCurrent();
+        return static_cast<double>(clock_.nsecsElapsed() - paintAt_) / 1e6;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &view_ && event->type() == QEvent::Paint)
+            paintAt_ = clock_.nsecsElapsed();
+        return false;
+    }
+
+    /// Frames while the view animates, one each tick.
+    void whileAnimating(std::vector<double>& into, int limit = 200) {
+        for (int i = 0; i < limit && view_.animating(); ++i) {
+            spinFor(std::chrono::milliseconds(16));
+            into.push_back(frame());
+        }
+    }
+
+private:
+    ImpactGraphView& view_;
+    QElapsedTimer clock_;
+    qint64 paintAt_ = 0;
+    qint64 swappedAt_ = -1;
+};
+
+void report(std::ostream& out, const char* kind, std::vector<double> samples) {
+    if (samples.empty())
+        return;
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) { return samples[static_cast<std::size_t>(q * (samples.size() - 1) + 0.5)]; };
+    char line[160];
+    std::snprintf(line, sizeof line, "%s median ms: %.3f p95 ms: %.3f\n", kind, at(0.5), at(0.95));
+    out << line << std::flush;
+}
+
+void mouse(ImpactGraphView& view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, view.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+/// Symbols to hover and select: the selection's callers first, then any others.
+std::vector<std::string> targetsOf(const ProjectStore& store) {
+    std::vector<std::string> targets;
+    for (const auto& entry : store.impactLevels())
+        targets.insert(targets.end(), entry.second.begin(), entry.second.end());
+    for (const std::string& id : store.allSymbolIdsSorted()) {
+        if (targets.size() >= 8)
+            break;
+        if (id != store.selectedSymbolId() && std::find(targets.begin(), targets.end(), id) == targets.end())
+            targets.push_back(id);
+    }
+    return targets;
+}
+
+void measure(ProjectStore& store, ImpactGraphView& view, std::ostream& out) {
+    FrameClock clock(view);
+    clock.frame();
+
+    std::vector<double> still;
+    for (int i = 0; i < 30; ++i)
+        still.push_back(clock.frame());
+    report(out, "still", still);
+
+    const std::vector<std::string> targets = targetsOf(store);
+    if (targets.size() < 2)
+        return;
+    std::vector<double> hover;
+    for (int i = 0; i < 12; ++i) {
+        if (const auto at = view.screenPoint(targets[static_cast<std::size_t>(i % 2)]))
+            mouse(view, QEvent::MouseMove, *at, Qt::NoButton);
+        hover.push_back(clock.frame());
+        clock.whileAnimating(hover, 12);
+    }
+    report(out, "hover", hover);
+
+    // Finding the node under the pointer, without drawing.
+    std::vector<double> hits;
+    for (int i = 0; i < 2000; ++i) {
+        const QPointF at(20 + (i * 37) % (view.width() - 40), 20 + (i * 53) % (view.height() - 40));
+        QElapsedTimer timer;
+        timer.start();
+        mouse(view, QEvent::MouseMove, at, Qt::NoButton);
+        hits.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    mouse(view, QEvent::MouseMove, QPointF(2, 2), Qt::NoButton);
+    spinUntil([&] { return !view.animating(); }, std::chrono::seconds(5));
+    report(out, "hit-test", hits);
+
+    // A drag across the view, then the nodes catching up.
+    std::vector<double> pan;
+    QPointF at(20, view.height() - 20);
+    mouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    for (int i = 0; i < 60; ++i) {
+        at += QPointF(4, -2);
+        mouse(view, QEvent::MouseMove, at, Qt::LeftButton);
+        pan.push_back(clock.frame());
+    }
+    mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
+    clock.whileAnimating(pan);
+    report(out, "pan", pan);
+
+    // New selections: the rings rearrange, the edges are rebuilt and every node glides.
+    std::vector<double> select;
+    const auto selectAndWait = [&](const std::string& id) {
+        store.select(id);
+        spinUntil([&] { return store.selectedSymbolId() == id; }, std::chrono::seconds(5));
+    };
+    for (int i = 0; i < 4; ++i) {
+        selectAndWait(targets[static_cast<std::size_t>(i) % targets.size()]);
+        select.push_back(clock.frame());
+        clock.whileAnimating(select);
+    }
+    report(out, "select", select);
+
+    // The pulse alone: selections whose glides are cut short.
+    std::vector<double> pulse;
+    for (int i = 0; i < 4; ++i) {
+        selectAndWait(targets[static_cast<std::size_t>(i + 1) % targets.size()]);
+        view.finishGlides();
+        clock.frame();
+        clock.whileAnimating(pulse);
+    }
+    report(out, "pulse", pulse);
+}
+
+} // namespace
+
+void writeSyntheticGraphProject(const std::filesystem::path& root, int symbols, int edges) {
+    const int calls = std::max(1, (edges + symbols / 2) / std::max(1, symbols));
+    const int files = (symbols + 9) / 10;
+    std::filesystem::create_directories(root);
+    for (int file = 0; file < files; ++file) {
+        std::string imports;
+        std::string bodies;
+        for (int j = 0; j < 10 && file * 10 + j < symbols; ++j) {
+            const int self = file * 10 + j;
+            bodies += "def f" + std::to_string(self) + "():\n";
+            for (int k = 1; k <= calls; ++k) {
+                const int callee = static_cast<int>((static_cast<long long>(self) * 31 + k * 977) % symbols);
+                if (callee == self)
+                    continue;
+                if (callee / 10 != file)
+                    imports += "from m" + std::to_string(callee / 10) + " import f" + std::to_string(callee) + "\n";
+                bodies += "    f" + std::to_string(callee) + "()\n";
+            }
+            bodies += "    return 1\n\n\n";
+        }
+        std::ofstream(root / ("m" + std::to_string(file) + ".py")) << imports << "\n\n" << bodies;
+    }
+}
+
+int runGraphFrameBench(const GraphFrameBenchOptions& options, std::ostream& out) {
+    QTemporaryDir scratch;
+    QString root = options.root;
+    if (root.isEmpty()) {
+        root = scratch.path();
+        writeSyntheticGraphProject(root.toStdString(), options.symbols, options.edges);
+    }
+    ProjectStore store{QString()};
+    store.scan(root);
+    spinUntil([&] { return store.scanState().kind != ProjectStore::ScanState::Kind::indexing; }, std::chrono::hours(1));
+    if (!store.ir() || store.ir()->symbols.empty()) {
+        out << "no symbols: " << store.scanState().message.toStdString() << '\n';
+        return 1;
+    }
+    const std::string selected = options.select.value_or(store.allSymbolIdsSorted().front());
+    if (!store.ir()->symbols.contains(selected)) {
+        out << "no symbol " << selected << '\n';
+        return 1;
+    }
+    store.select(selected);
+    spinUntil([&] { return store.selectedSymbolId() == selected; }, std::chrono::seconds(5));
+    std::size_t edges = 0;
+    for (const auto& entry : store.ir()->symbols)
+        edges += entry.second.refsOut.size();
+    out << "symbols: " << store.ir()->symbols.size() << "\ncall edges: " << edges << '\n';
+
+    ImpactGraphView view(store);
+    view.resize(options.size);
+    view.show();
+    view.activateWindow();
+    spinUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed() && view.isValid(); },
+              std::chrono::seconds(10));
+    spinUntil([&] { return !view.animating(); }, std::chrono::seconds(10));
+    measure(store, view, out);
+    return 0;
+}
+
+} // namespace lanternmoth

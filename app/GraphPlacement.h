@@ -1,0 +1,64 @@
+#pragma once
+// Where the impact graph draws each symbol: the normalised layout scaled to the view while
+// nothing is selected, rings around the selected symbol otherwise, and the view's own
+// transform (focus offset, pan, zoom) on top.
+
+#include "ImpactEngine.h"
+#include "ImpactGraph.h"
+#include "NodeLayout.h"
+
+#include <QPointF>
+#include <QSizeF>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace lanternmoth {
+
+/// Symbol id to a point in view coordinates (top left origin, y down), before the transform.
+using LaidOutPositions = std::unordered_map<std::string, QPointF>;
+
+struct GraphPlacementInput {
+    const ProjectIR* model = nullptr;
+    const NodePositions* basePositions = nullptr;
+    const std::optional<std::string>* selectedId = nullptr;
+    const ImpactLevels* impactLevels = nullptr;
+    const std::set<std::string>* downstream = nullptr;
+    QSizeF size;
+};
+
+/// Empty without a model or base positions. With a selection the selected id sits in the
+/// centre, then the rings level 1, 2, 3, downstream and "everything else" are placed, the
+/// first placement of an id winning.
+LaidOutPositions layoutPositions(const GraphPlacementInput& input);
+
+/// The base radius of the rings: half the smaller side less 70, never below 140.
+double ringBaseRadius(QSizeF size);
+
+/// The ids on a circle around `center`, the first at the angle `phase`, angles growing
+/// clockwise on the screen.
+LaidOutPositions ringPositions(const std::vector<std::string>& ids, QPointF center, double radius, double phase);
+
+/// Zoom scales about the view's centre and the pan is added before it, so a pan of one point
+/// moves the picture by `zoom` points.
+struct ViewTransform {
+    QPointF center;
+    QPointF focusOffset;
+    QPointF pan;
+    double zoom = 1.0;
+
+    QPointF toScreen(QPointF laidOut) const;
+    /// The inverse of `toScreen`.
+    QPointF toLaidOut(QPointF screen) const;
+};
+
+/// Where the hover tooltip's centre goes: 44 points above the node's top, kept 140 points
+/// from the sides, at least 34 from the top and 24 from the bottom of the view.
+QPointF tooltipPosition(QPointF anchor, double nodeRadius, QSizeF viewSize);
+
+inline constexpr double minimumZoom = 0.3;
+inline constexpr double maximumZoom = 3.0;
+
+} // namespace lanternmoth

@@ -1,0 +1,159 @@
+#include "GraphPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace lanternmoth {
+namespace {
+
+constexpr double tolerance = 1e-9;
+
+void expectNear(QPointF actual, QPointF expected) {
+    EXPECT_NEAR(actual.x(), expected.x(), tolerance);
+    EXPECT_NEAR(actual.y(), expected.y(), tolerance);
+}
+
+ProjectIR modelOf(std::initializer_list<std::string> ids) {
+    ProjectIR model;
+    for (const std::string& id : ids)
+        model.symbols.emplace(id, Symbol{id, SymbolKind::function, {}, {}, {}});
+    return model;
+}
+
+/// A placement with a selection, levels and downstream ids over `model`.
+struct Radial {
+    ProjectIR model;
+    NodePositions base;
+    std::optional<std::string> selected;
+    ImpactLevels levels;
+    std::set<std::string> downstream;
+
+    LaidOutPositions layout(QSizeF size) const {
+        return layoutPositions({&model, &base, &selected, &levels, &downstream, size});
+    }
+};
+
+Radial radialOver(ProjectIR model, std::string selected) {
+    Radial radial{std::move(model), {}, std::move(selected), {}, {}};
+    for (const auto& entry : radial.model.symbols)
+        radial.base.emplace(entry.first, QPointF());
+    return radial;
+}
+
+TEST(GraphPlacement, NothingWithoutModelOrBasePositions) {
+    const ProjectIR model = modelOf({"a"});
+    const NodePositions empty;
+    const std::optional<std::string> none;
+    const ImpactLevels levels;
+    const std::set<std::string> downstream;
+    EXPECT_TRUE(layoutPositions({nullptr, &empty, &none, &levels, &downstream, QSizeF(800, 600)}).empty());
+    EXPECT_TRUE(layoutPositions({&model, &empty, &none, &levels, &downstream, QSizeF(800, 600)}).empty());
+}
+
+TEST(GraphPlacement, WithoutSelectionScalesTheBaseLayoutByTheSmallerSide) {
+    const ProjectIR model = modelOf({"a", "b", "c"});
+    const NodePositions base{{"a", QPointF(0.5, -0.25)}, {"b", QPointF(0, 0)}};
+    const std::optional<std::string> none;
+    const ImpactLevels levels;
+    const std::set<std::string> downstream;
+    const LaidOutPositions laidOut = layoutPositions({&model, &base, &none, &levels, &downstream, QSizeF(800, 600)});
+    ASSERT_EQ(laidOut.size(), 2u);
+    expectNear(laidOut.at("a"), QPointF(700, 150));
+    expectNear(laidOut.at("b"), QPointF(400, 300));
+    EXPECT_FALSE(laidOut.contains("c"));
+}
+
+TEST(GraphPlacement, RingRadiiFollowTheBaseRadiusAndTheirCaps) {
+    struct Case {
+        QSizeF size;
+        double level1, level2, level3, downstream, others;
+    };
+    const Case cases[] = {{QSizeF(300, 300), 49, 84, 119, 67.2, 140}, {QSizeF(2000, 1200), 160, 300, 440, 240, 520}};
+    for (const Case& c : cases) {
+        Radial radial = radialOver(modelOf({"sel", "l1", "l2", "l3", "down", "other"}), "sel");
+        radial.levels = {{1, {"l1"}}, {2, {"l2"}}, {3, {"l3"}}};
+        radial.downstream = {"down"};
+        const LaidOutPositions laidOut = radial.layout(c.size);
+        const QPointF center(c.size.width() / 2, c.size.height() / 2);
+        const auto onRing = [&](double radius, double phase) {
+            return center + QPointF(std::cos(phase), std::sin(phase)) * radius;
+        };
+        SCOPED_TRACE(c.size.width());
+        expectNear(laidOut.at("sel"), center);
+        expectNear(laidOut.at("l1"), onRing(c.level1, 0));
+        expectNear(laidOut.at("l2"), onRing(c.level2, 0.35));
+        expectNear(laidOut.at("l3"), onRing(c.level3, 0.7));
+        expectNear(laidOut.at("down"), onRing(c.downstream, -0.25));
+        expectNear(laidOut.at("other"), onRing(c.others, 0.15));
+    }
+}
+
+TEST(GraphPlacement, RingsSpreadTheirIdsInAscendingOrderClockwise) {
+    Radial radial = radialOver(modelOf({"sel", "a", "b", "c", "d", "e"}), "sel");
+    radial.levels = {{1, {"b", "a"}}, {2, {"c", "d", "e"}}};
+    const LaidOutPositions laidOut = radial.layout(QSizeF(2000, 1200));
+    const QPointF center(1000, 600);
+    expectNear(laidOut.at("a"), center + QPointF(160, 0));
+    expectNear(laidOut.at("b"), center + QPointF(-160, 0));
+    for (int i = 0; i < 3; ++i) {
+        const double angle = 2 * M_PI / 3 * i + 0.35;
+        expectNear(laidOut.at(std::string(1, static_cast<char>('c' + i))),
+                   center + QPointF(std::cos(angle), std::sin(angle)) * 300);
+    }
+}
+
+TEST(GraphPlacement, FirstPlacementWins) {
+    // The selected symbol calls itself; "both" is a caller and a callee; "deep" is at level 4.
+    Radial radial = radialOver(modelOf({"sel", "both", "deep", "x"}), "sel");
+    radial.levels = {{1, {"both"}}, {4, {"deep"}}};
+    radial.downstream = {"sel", "both"};
+    const LaidOutPositions laidOut = radial.layout(QSizeF(2000, 1200));
+    const QPointF center(1000, 600);
+    expectNear(laidOut.at("sel"), center);
+    expectNear(laidOut.at("both"), center + QPointF(160, 0));
+    // The outer ring holds "deep" and "x" in ascending order.
+    expectNear(laidOut.at("deep"), center + QPointF(std::cos(0.15), std::sin(0.15)) * 520);
+    expectNear(laidOut.at("x"), center + QPointF(std::cos(M_PI + 0.15), std::sin(M_PI + 0.15)) * 520);
+    EXPECT_EQ(laidOut.size(), 4u);
+}
+
+TEST(GraphPlacement, SelectedIdOutsideTheModelSitsInTheCentreWithEverySymbolOutside) {
+    Radial radial = radialOver(modelOf({"a"}), "gone");
+    const LaidOutPositions laidOut = radial.layout(QSizeF(300, 300));
+    expectNear(laidOut.at("gone"), QPointF(150, 150));
+    expectNear(laidOut.at("a"), QPointF(150, 150) + QPointF(std::cos(0.15), std::sin(0.15)) * 140);
+}
+
+TEST(GraphPlacement, TransformPansBeforeZoomingAboutTheCentre) {
+    const QPointF center(400, 300);
+    const ViewTransform transform{center, QPointF(), QPointF(10, 0), 2.0};
+    expectNear(transform.toScreen(center + QPointF(50, 0)), center + QPointF(120, 0));
+    const ViewTransform odd{center, QPointF(3, -4), QPointF(-17.5, 22), 0.3};
+    for (const QPointF p : {QPointF(0, 0), QPointF(123.4, -56.7), QPointF(1e4, 3)}) {
+        expectNear(odd.toLaidOut(odd.toScreen(p)), p);
+        expectNear(odd.toScreen(odd.toLaidOut(p)), p);
+    }
+}
+
+TEST(GraphPlacement, TooltipStaysInsideTheView) {
+    struct Case {
+        QPointF anchor;
+        double radius;
+        QSizeF view;
+        QPointF expected;
+    };
+    const Case cases[] = {
+        {QPointF(0, 300), 18, QSizeF(1000, 600), QPointF(140, 238)},
+        {QPointF(1000, 300), 18, QSizeF(1000, 600), QPointF(860, 238)},
+        {QPointF(500, 300), 18, QSizeF(200, 600), QPointF(60, 238)},
+        {QPointF(500, 50), 18, QSizeF(1000, 600), QPointF(500, 34)},
+        {QPointF(500, 300), 18, QSizeF(1000, 320), QPointF(500, 238)},
+        {QPointF(500, 300), 18, QSizeF(1000, 40), QPointF(500, 16)},
+    };
+    for (const Case& c : cases)
+        expectNear(tooltipPosition(c.anchor, c.radius, c.view), c.expected);
+}
+
+} // namespace
+} // namespace lanternmoth

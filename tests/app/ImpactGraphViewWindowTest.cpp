@@ -1,0 +1,310 @@
+// The graph in a real window: it needs OpenGL, so these run only on a display (xcb), for
+// instance under xvfb-run with QT_QPA_PLATFORM=xcb, and are skipped on the offscreen platform.
+
+#include "AppStyle.h"
+#include "AppTestSupport.h"
+#include "GraphLegendPanel.h"
+#include "ImpactGraphView.h"
+#include "KeyCatcher.h"
+#include "PreferencesManager.h"
+#include "ProjectStore.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace lanternmoth {
+namespace {
+
+using testing::waitUntil;
+
+const std::string placeOrder = "shop/orders.py:place_order:function";
+
+class ImpactGraphWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs a display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+        testing::clearSettings();
+        store_ = std::make_unique<ProjectStore>(QString());
+        store_->scan(QStringLiteral(LANTERNMOTH_SAMPLE_PROJECT));
+        ASSERT_TRUE(waitUntil([&] { return store_->selectedSymbolId().has_value(); }));
+        view_ = std::make_unique<ImpactGraphView>(*store_);
+        view_->resize(1000, 700);
+        view_->show();
+        QApplication::setActiveWindow(view_.get());
+        ASSERT_TRUE(waitUntil([&] { return view_->windowHandle() && view_->windowHandle()->isExposed() && view_->isValid() && !view_->animating(); }));
+    }
+
+    void select(const std::string& id) {
+        store_->select(id);
+        ASSERT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == id; }));
+    }
+
+    void mouse(QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, view_->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view_.get(), &event);
+    }
+
+    void drag(QPointF from, QPointF to) {
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    }
+
+    void wheel(int notches, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
+        const QPointF at(500, 350);
+        QWheelEvent event(at, view_->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view_.get(), &event);
+    }
+
+    /// A key press delivered where the keyboard focus is, as a person's would be.
+    void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : view_->keyCatcher();
+        QKeyEvent event(QEvent::KeyPress, code, modifiers);
+        QApplication::sendEvent(target, &event);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<std::string> level(std::int64_t level) const {
+        const auto it = store_->impactLevels().find(level);
+        return it == store_->impactLevels().end() ? std::vector<std::string>{}
+                                                  : std::vector<std::string>(it->second.begin(), it->second.end());
+    }
+
+    /// Pixels of the last frame within `tolerance` of `color` in every channel.
+    int pixelsNear(const QColor& color, int tolerance = 24) {
+        const QImage frame = view_->grabFramebuffer();
+        int count = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QColor c = frame.pixelColor(x, y);
+                count += std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance &&
+                         std::abs(c.blue() - color.blue()) <= tolerance;
+            }
+        return count;
+    }
+
+    /// With LANTERNMOTH_GRAPH_HOLD=SECONDS the window stays up that long, for a screenshot.
+    void holdForScreenshot() {
+        if (const int seconds = qEnvironmentVariableIntValue("LANTERNMOTH_GRAPH_HOLD"); seconds > 0)
+            testing::spinEventLoop(std::chrono::seconds(seconds));
+    }
+
+    std::unique_ptr<ProjectStore> store_;
+    std::unique_ptr<ImpactGraphView> view_;
+};
+
+TEST_F(ImpactGraphWindow, DrawsTheSelectedNodeRedInTheCentre) {
+    const QImage frame = view_->grabFramebuffer();
+    // Below the name written across the middle of the node.
+    const QColor centre = frame.pixelColor(frame.width() / 2, frame.height() / 2 + 15);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 120);
+    // The rest of the picture is mostly the window's background.
+    EXPECT_GT(pixelsNear(view_->palette().color(QPalette::Window), 2), frame.width() * frame.height() / 2);
+}
+
+TEST_F(ImpactGraphWindow, DiffModeDrawsAddedCallsGreen) {
+    // A baseline without one of the calls that main makes: that call shows as added.
+    ProjectIR baseline = *store_->ir();
+    Symbol& caller = baseline.symbols.at("shop/cli.py:main:function");
+    const std::string callee = *caller.refsOut.begin();
+    caller.refsOut.erase(callee);
+    baseline.symbols.at(callee).refsIn.erase(caller.id);
+    testing::TempDir folder;
+    std::ofstream(folder / "baseline.json") << toJson(baseline).dump();
+    store_->loadBaseline(QString::fromStdString((folder / "baseline.json").string()));
+    ASSERT_TRUE(waitUntil([&] { return !store_->diffAddedEdges().empty(); }));
+
+    const int before = pixelsNear(NamedColor::green);
+    store_->setDiffModeEnabled(true);
+    const int after = pixelsNear(NamedColor::green);
+    EXPECT_LT(before, 10);
+    EXPECT_GT(after, 40);
+    holdForScreenshot();
+}
+
+TEST_F(ImpactGraphWindow, AShortDragOnANodeStillSelectsIt) {
+    const auto at = view_->screenPoint(placeOrder);
+    ASSERT_TRUE(at);
+    drag(*at, *at + QPointF(8, 0));
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == placeOrder; }));
+    EXPECT_EQ(view_->pan(), QPointF(0, 0));
+}
+
+TEST_F(ImpactGraphWindow, DragsPanFromWhereTheLastOneEnded) {
+    const QPointF empty(5, 690);
+    drag(empty, empty + QPointF(40, 0));
+    EXPECT_EQ(view_->pan(), QPointF(40, 0));
+    drag(empty, empty + QPointF(20, 0));
+    EXPECT_EQ(view_->pan(), QPointF(60, 0));
+    // Return brings pan and zoom back.
+    wheel(2);
+    key(Qt::Key_Return);
+    EXPECT_EQ(view_->pan(), QPointF(0, 0));
+    EXPECT_DOUBLE_EQ(view_->zoom(), 1.0);
+}
+
+TEST_F(ImpactGraphWindow, CtrlWheelZoomsWithinItsLimits) {
+    wheel(1);
+    EXPECT_NEAR(view_->zoom(), 1.1, 1e-12);
+    wheel(1);
+    EXPECT_NEAR(view_->zoom(), 1.21, 1e-12);
+    wheel(40);
+    EXPECT_DOUBLE_EQ(view_->zoom(), 3.0);
+    wheel(-80);
+    EXPECT_DOUBLE_EQ(view_->zoom(), 0.3);
+    wheel(5, Qt::NoModifier);
+    EXPECT_DOUBLE_EQ(view_->zoom(), 0.3);
+}
+
+TEST_F(ImpactGraphWindow, PinchesZoomFromWhereTheLastOneEnded) {
+    const auto pinch = [&](std::initializer_list<double> steps) {
+        const QPointF at(500, 350);
+        const auto send = [&](Qt::NativeGestureType type, double value) {
+            QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at, view_->mapToGlobal(at),
+                                      value, QPointF());
+            QApplication::sendEvent(view_.get(), &event);
+        };
+        send(Qt::BeginNativeGesture, 0);
+        for (double step : steps)
+            send(Qt::ZoomNativeGesture, step);
+        send(Qt::EndNativeGesture, 0);
+    };
+    pinch({0.004});  // below the 0.01 that starts a magnification
+    EXPECT_DOUBLE_EQ(view_->zoom(), 1.0);
+    pinch({1.0, 1.5});  // 2 × 2.5 = 5 times
+    EXPECT_DOUBLE_EQ(view_->zoom(), 3.0);
+    pinch({-0.9});  // from 3 to a tenth
+    EXPECT_DOUBLE_EQ(view_->zoom(), 0.3);
+    key(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(view_->zoom(), 1.0);
+    pinch({1.0});
+    EXPECT_DOUBLE_EQ(view_->zoom(), 2.0);
+    pinch({0.25});
+    EXPECT_DOUBLE_EQ(view_->zoom(), 2.5);
+}
+
+TEST_F(ImpactGraphWindow, ArrowsWalkCallersCalleesAndSiblings) {
+    select(placeOrder);
+    const std::vector<std::string> callers = level(1);
+    ASSERT_GE(callers.size(), 2u);
+    const Symbol& symbol = store_->ir()->symbols.at(placeOrder);
+
+    key(Qt::Key_Up);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == *symbol.refsIn.begin(); }));
+    select(placeOrder);
+    key(Qt::Key_Down);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == *symbol.refsOut.begin(); }));
+
+    select(placeOrder);
+    key(Qt::Key_Left);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == callers.back(); }));
+    EXPECT_EQ(view_->siblingIndex(), static_cast<std::int64_t>(callers.size()) - 1);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !store_->selectedSymbolId(); }));
+}
+
+TEST_F(ImpactGraphWindow, TabCyclesLevelsAndSelectsTheFirstIdOfANonEmptyOne) {
+    store_->updateMaxDepth(3);
+    select(placeOrder);
+    // place_order's callers all sit at level 1, so levels 2 and 3 are empty.
+    ASSERT_TRUE(level(2).empty());
+    const std::vector<std::string> callers = level(1);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(view_->siblingLevel(), 2);
+    EXPECT_EQ(view_->siblingIndex(), 0);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view_->siblingLevel(), 3);
+    EXPECT_EQ(store_->selectedSymbolId(), placeOrder);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(view_->siblingLevel(), 1);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == callers.front(); }));
+}
+
+TEST_F(ImpactGraphWindow, KeysGoToTheSearchFieldWhileItHasFocus) {
+    select(placeOrder);
+    key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(view_->searchShown());
+    ASSERT_TRUE(view_->searchField()->hasFocus());
+    for (int code : {Qt::Key_Left, Qt::Key_Up, Qt::Key_Space})
+        key(code);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    view_->handleKey(&tab);
+    testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(store_->selectedSymbolId(), placeOrder);
+    EXPECT_TRUE(store_->collapsedNodes().empty());
+    EXPECT_EQ(view_->siblingLevel(), 1);
+
+    // Submitting selects the first id containing the trimmed query, ignoring case.
+    view_->searchField()->setText(QStringLiteral("  COMPUTE_SUB "));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return store_->selectedSymbolId() == "shop/pricing.py:compute_subtotal:function"; }));
+    EXPECT_TRUE(view_->searchShown());
+
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(view_->searchShown());
+    EXPECT_TRUE(view_->graphSearchText().isEmpty());
+    EXPECT_TRUE(store_->selectedSymbolId().has_value());
+}
+
+TEST_F(ImpactGraphWindow, SpaceCollapsesAndCtrlKeysAreLeftAlone) {
+    select(placeOrder);
+    key(Qt::Key_Space);
+    EXPECT_TRUE(store_->collapsedNodes().contains(placeOrder));
+    key(Qt::Key_Space, Qt::ControlModifier);
+    key(Qt::Key_Escape, Qt::ControlModifier);
+    EXPECT_TRUE(store_->collapsedNodes().contains(placeOrder));
+    EXPECT_EQ(store_->selectedSymbolId(), placeOrder);
+}
+
+TEST_F(ImpactGraphWindow, HoverFollowsThePointerAndAClickOnNothingChangesNothing) {
+    const auto at = view_->screenPoint(placeOrder);
+    ASSERT_TRUE(at);
+    mouse(QEvent::MouseMove, *at, Qt::NoButton);
+    EXPECT_EQ(view_->hoveredId(), placeOrder);
+    mouse(QEvent::MouseMove, QPointF(3, 3), Qt::NoButton);
+    EXPECT_FALSE(view_->hoveredId());
+    const auto selected = store_->selectedSymbolId();
+    drag(QPointF(3, 3), QPointF(3, 3));
+    testing::spinEventLoop(std::chrono::milliseconds(50));
+    EXPECT_EQ(store_->selectedSymbolId(), selected);
+}
+
+TEST_F(ImpactGraphWindow, LargeNodesTakeTheHoverOnTheirLabelToo) {
+    PreferencesManager::setValue(SettingsKey::graphNodeSize, QStringLiteral("large"));
+    ASSERT_TRUE(waitUntil([&] { return !view_->animating(); }));
+    const auto at = view_->screenPoint(placeOrder);
+    ASSERT_TRUE(at);
+    // The column of shape (48.6) and label is centred on the point: the label starts 4 below
+    // the shape, which now lies above the point by half the label's height and spacing.
+    mouse(QEvent::MouseMove, *at + QPointF(60, 25), Qt::NoButton);
+    EXPECT_EQ(view_->hoveredId(), placeOrder);
+    mouse(QEvent::MouseMove, *at + QPointF(0, 45), Qt::NoButton);
+    EXPECT_NE(view_->hoveredId(), placeOrder);
+    PreferencesManager::setValue(SettingsKey::graphNodeSize, QStringLiteral("medium"));
+}
+
+TEST_F(ImpactGraphWindow, LegendShowsOnlyWhileReady) {
+    EXPECT_TRUE(view_->legendPanel()->isVisible());
+    store_->reset();
+    EXPECT_FALSE(view_->legendPanel()->isVisible());
+}
+
+} // namespace
+} // namespace lanternmoth
