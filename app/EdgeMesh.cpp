@@ -37,11 +37,11 @@ void EdgeMesh::reserve(std::size_t curves) {
     indices_.reserve(curves * 66);
 }
 
-std::uint32_t EdgeMesh::addVertex(QPointF p, const Rgba& color, double beyond, double across, double halfWidth) {
+std::uint32_t EdgeMesh::addVertex(QPointF p, const Rgba& color, const std::array<double, 4>& shape) {
     const auto index = static_cast<std::uint32_t>(vertices_.size() / floatsPerVertex);
     vertices_.insert(vertices_.end(), {static_cast<float>(p.x()), static_cast<float>(p.y()), color[0], color[1],
-                                       color[2], color[3], static_cast<float>(beyond), static_cast<float>(across),
-                                       static_cast<float>(halfWidth)});
+                                       color[2], color[3], static_cast<float>(shape[0]), static_cast<float>(shape[1]),
+                                       static_cast<float>(shape[2]), static_cast<float>(shape[3])});
     return index;
 }
 
@@ -61,8 +61,8 @@ void EdgeMesh::addCurve(QPointF a, QPointF c, QPointF b, const QColor& qcolor, d
 
     std::uint32_t previous[2] = {0, 0};
     const auto addPair = [&](QPointF centre, QPointF normal, double beyond, bool join) {
-        const std::uint32_t left = addVertex(centre + normal * reach, color, beyond, reach, half);
-        const std::uint32_t right = addVertex(centre - normal * reach, color, beyond, -reach, half);
+        const std::uint32_t left = addVertex(centre + normal * reach, color, {beyond, reach, half, 0});
+        const std::uint32_t right = addVertex(centre - normal * reach, color, {beyond, -reach, half, 0});
         if (join)
             indices_.insert(indices_.end(), {previous[0], previous[1], left, previous[1], right, left});
         previous[0] = left;
@@ -81,9 +81,27 @@ void EdgeMesh::addCurve(QPointF a, QPointF c, QPointF b, const QColor& qcolor, d
 
 void EdgeMesh::addTriangle(const std::array<QPointF, 3>& corners, const QColor& qcolor) {
     const Rgba color{qcolor.redF(), qcolor.greenF(), qcolor.blueF(), qcolor.alphaF()};
-    // A half width far larger than any distance gives full coverage everywhere inside.
-    for (const QPointF& corner : corners)
-        indices_.push_back(addVertex(corner, color, 0.0, 0.0, 1.0e6));
+    // Grown about its incentre so that every side moves out by the rim; each corner carries its
+    // signed distances to the original sides, which interpolate exactly across the triangle.
+    const auto side = [&](int i) { return std::hypot(corners[(i + 1) % 3].x() - corners[(i + 2) % 3].x(),
+                                                     corners[(i + 1) % 3].y() - corners[(i + 2) % 3].y()); };
+    const double a = side(0), b = side(1), c = side(2);
+    const double perimeter = a + b + c;
+    const QPointF& p0 = corners[0];
+    const QPointF& p1 = corners[1];
+    const QPointF& p2 = corners[2];
+    const double area = std::abs((p1.x() - p0.x()) * (p2.y() - p0.y()) - (p2.x() - p0.x()) * (p1.y() - p0.y())) * 0.5;
+    if (area < 1e-9)
+        return;
+    const QPointF incentre = (p0 * a + p1 * b + p2 * c) / perimeter;
+    const double inradius = 2.0 * area / perimeter;
+    const double grow = (inradius + rim) / inradius;
+    const std::array<double, 3> heights{2.0 * area / a, 2.0 * area / b, 2.0 * area / c};
+    for (int i = 0; i < 3; ++i) {
+        std::array<double, 4> distances{-rim, -rim, -rim, 1};
+        distances[static_cast<std::size_t>(i)] = inradius + grow * (heights[static_cast<std::size_t>(i)] - inradius);
+        indices_.push_back(addVertex(incentre + (corners[static_cast<std::size_t>(i)] - incentre) * grow, color, distances));
+    }
 }
 
 } // namespace lanternmoth

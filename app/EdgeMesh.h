@@ -1,7 +1,8 @@
 #pragma once
 // The triangles the graph's edges are drawn with: each quadratic curve flattened into a ribbon
-// with round ends, its coverage worked out per pixel in the shader, and arrowheads as plain
-// triangles. Built on the CPU only when the edges change.
+// with round ends and each arrowhead a triangle grown by a rim, their coverage worked out per
+// pixel in the shader from distances carried by the vertices. Built on the CPU only when the
+// edges change.
 
 #include <QColor>
 #include <QPointF>
@@ -14,9 +15,10 @@ namespace lanternmoth {
 
 class EdgeMesh {
 public:
-    /// x, y, red, green, blue, alpha, distance past the curve's end, distance across it, half
-    /// the line width.
-    static constexpr int floatsPerVertex = 9;
+    /// x, y, red, green, blue, alpha, then four shape values: for a curve the distance past its
+    /// end, the distance across it, half the line width and 0; for a triangle the distances
+    /// inside each of its three sides and 1.
+    static constexpr int floatsPerVertex = 10;
 
     void clear();
     void reserve(std::size_t curves);
@@ -31,7 +33,7 @@ public:
 
 private:
     using Rgba = std::array<float, 4>;
-    std::uint32_t addVertex(QPointF p, const Rgba& color, double beyond, double across, double halfWidth);
+    std::uint32_t addVertex(QPointF p, const Rgba& color, const std::array<double, 4>& shape);
 
     std::vector<float> vertices_;
     std::vector<std::uint32_t> indices_;

@@ -48,9 +48,6 @@ std::uint64_t edgeIdHash(const std::string& id) {
     return qHash(QByteArrayView(id.data(), static_cast<qsizetype>(id.size())), QHashSeed::globalSeed());
 }
 
-std::int64_t edgeSeed(const std::string& from, const std::string& to) {
-    return edgeSeedFromHashes(edgeIdHash(from), edgeIdHash(to));
-}
 
 std::int64_t edgeSeedFromHashes(std::uint64_t fromHash, std::uint64_t toHash) {
     const std::uint64_t h = (fromHash * 31u) ^ toHash;

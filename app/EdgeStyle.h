@@ -55,10 +55,9 @@ double arrowOpacity(const EdgeStyle& style);
 
 /// The per-process seeded hash of an id that edge seeds are made from.
 std::uint64_t edgeIdHash(const std::string& id);
-/// Fixes the side and size of an edge's bow; stable within a run, seeded afresh per process.
-std::int64_t edgeSeed(const std::string& from, const std::string& to);
-/// The seed from the two ids' hashes: (from × 31) XOR to, negated when negative, computed
-/// without signed overflow; the one value without a negation gives 0.
+/// Fixes the side and size of an edge's bow from the two ids' hashes (stable within a run,
+/// seeded afresh per process): (from × 31) XOR to, negated when negative, computed without
+/// signed overflow; the one value without a negation gives 0.
 std::int64_t edgeSeedFromHashes(std::uint64_t fromHash, std::uint64_t toHash);
 
 /// The control point of the quadratic curve from `a` to `b`: the midpoint moved 10, 20 or 30

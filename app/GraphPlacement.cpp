@@ -8,6 +8,23 @@
 namespace lanternmoth {
 namespace {
 
+/// Half the smaller side less 70, never below 140, so the rings keep a usable size.
+double ringBaseRadius(QSizeF size) {
+    return std::max(std::min(size.width(), size.height()) * 0.5 - 70.0, 140.0);
+}
+
+/// The first id at the angle `phase`; angles grow clockwise on the screen.
+LaidOutPositions ringPositions(const std::vector<std::string>& ids, QPointF center, double radius, double phase) {
+    LaidOutPositions ring;
+    ring.reserve(ids.size());
+    const double step = 2.0 * std::numbers::pi / static_cast<double>(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const double angle = step * static_cast<double>(i) + phase;
+        ring.emplace(ids[i], QPointF(center.x() + std::cos(angle) * radius, center.y() + std::sin(angle) * radius));
+    }
+    return ring;
+}
+
 std::vector<std::string> sortedIds(const std::set<std::string>& ids) { return {ids.begin(), ids.end()}; }
 
 std::vector<std::string> levelIds(const ImpactLevels& levels, std::int64_t level) {
@@ -50,21 +67,6 @@ LaidOutPositions radialLayout(const GraphPlacementInput& input, QPointF center) 
 }
 
 } // namespace
-
-double ringBaseRadius(QSizeF size) {
-    return std::max(std::min(size.width(), size.height()) * 0.5 - 70.0, 140.0);
-}
-
-LaidOutPositions ringPositions(const std::vector<std::string>& ids, QPointF center, double radius, double phase) {
-    LaidOutPositions ring;
-    ring.reserve(ids.size());
-    const double step = 2.0 * std::numbers::pi / static_cast<double>(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const double angle = step * static_cast<double>(i) + phase;
-        ring.emplace(ids[i], QPointF(center.x() + std::cos(angle) * radius, center.y() + std::sin(angle) * radius));
-    }
-    return ring;
-}
 
 LaidOutPositions layoutPositions(const GraphPlacementInput& input) {
     if (!input.model || !input.basePositions || input.basePositions->empty())

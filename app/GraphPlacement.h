@@ -34,13 +34,6 @@ struct GraphPlacementInput {
 /// first placement of an id winning.
 LaidOutPositions layoutPositions(const GraphPlacementInput& input);
 
-/// The base radius of the rings: half the smaller side less 70, never below 140.
-double ringBaseRadius(QSizeF size);
-
-/// The ids on a circle around `center`, the first at the angle `phase`, angles growing
-/// clockwise on the screen.
-LaidOutPositions ringPositions(const std::vector<std::string>& ids, QPointF center, double radius, double phase);
-
 /// Zoom scales about the view's centre and the pan is added before it, so a pan of one point
 /// moves the picture by `zoom` points.
 struct ViewTransform {

@@ -19,10 +19,10 @@ const char* const precisionHeader = "#ifdef GL_ES\nprecision highp float;\n#endi
 const char* const edgeVertexSource = R"(
 attribute vec2 a_pos;
 attribute vec4 a_color;
-attribute vec3 a_line;
+attribute vec4 a_line;
 uniform mat4 u_proj;
 varying vec4 v_color;
-varying vec3 v_line;
+varying vec4 v_line;
 void main() {
     v_color = a_color;
     v_line = a_line;
@@ -30,15 +30,21 @@ void main() {
 }
 )";
 
-// Exact box-filtered coverage of a stroke across the pixel, with round ends past the curve.
+// Box-filtered coverage: of a stroke across the pixel, with round ends past the curve; of a
+// triangle from the distance to its nearest side.
 const char* const edgeFragmentSource = R"(
 uniform float u_pxPerPt;
 varying vec4 v_color;
-varying vec3 v_line;
+varying vec4 v_line;
 void main() {
-    float d = length(vec2(max(v_line.x, 0.0), v_line.y)) * u_pxPerPt;
-    float hw = v_line.z * u_pxPerPt;
-    float coverage = clamp(min(d + 0.5, hw) - max(d - 0.5, -hw), 0.0, 1.0);
+    float coverage;
+    if (v_line.w > 0.5) {
+        coverage = clamp(min(v_line.x, min(v_line.y, v_line.z)) * u_pxPerPt + 0.5, 0.0, 1.0);
+    } else {
+        float d = length(vec2(max(v_line.x, 0.0), v_line.y)) * u_pxPerPt;
+        float hw = v_line.z * u_pxPerPt;
+        coverage = clamp(min(d + 0.5, hw) - max(d - 0.5, -hw), 0.0, 1.0);
+    }
     float a = v_color.a * coverage;
     gl_FragColor = vec4(v_color.rgb * a, a);
 }
@@ -200,7 +206,7 @@ void GraphRenderer::renderEdgeLayer(const EdgeMesh& mesh, const QColor& backgrou
         edgeProgram_.enableAttributeArray("a_line");
         edgeProgram_.setAttributeBuffer("a_pos", GL_FLOAT, 0, 2, stride);
         edgeProgram_.setAttributeBuffer("a_color", GL_FLOAT, 2 * sizeof(float), 4, stride);
-        edgeProgram_.setAttributeBuffer("a_line", GL_FLOAT, 6 * sizeof(float), 3, stride);
+        edgeProgram_.setAttributeBuffer("a_line", GL_FLOAT, 6 * sizeof(float), 4, stride);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices().size()), GL_UNSIGNED_INT, nullptr);
         edgeProgram_.disableAttributeArray("a_pos");
         edgeProgram_.disableAttributeArray("a_color");

@@ -42,7 +42,6 @@ public:
     void settle();
 
     bool nodesGliding() const { return anyGlide_; }
-    bool panGliding() const { return !isSettled(sharedGlide_); }
     /// The part of every shown point that the shared pan glide contributes.
     QPointF sharedOffset() const { return sharedGlide_.offset; }
 

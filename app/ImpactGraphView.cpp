@@ -80,7 +80,13 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGL
             edgesDirty_ = true;
             update();
         });
-    connect(&store_, &ProjectStore::scanStateChanged, this, &ImpactGraphView::updateLegend);
+    connect(&store_, &ProjectStore::scanStateChanged, this, [this] {
+        // The sorted ids the nodes are drawn in are complete only once the scan is ready.
+        if (store_.scanState().kind == ProjectStore::ScanState::Kind::ready)
+            relayout(true);
+        else
+            updateLegend();
+    });
     connect(&PreferencesManager::notifier(), &SettingsNotifier::changed, this, [this](const QString& key) {
         if (key == SettingsKey::edgeOpacity || key == SettingsKey::graphNodeSize) {
             readSettings();

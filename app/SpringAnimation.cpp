@@ -23,8 +23,4 @@ bool isSettled(const SpringState& state) {
            std::hypot(state.velocity.x(), state.velocity.y()) < 1.0;
 }
 
-double springStepResponse(const Spring& spring, double t) {
-    return 1.0 - advanceSpring({QPointF(1, 0), QPointF()}, spring, t).offset.x();
-}
-
 } // namespace lanternmoth

@@ -30,7 +30,4 @@ SpringState advanceSpring(const SpringState& state, const Spring& spring, double
 /// than one point per second.
 bool isSettled(const SpringState& state);
 
-/// The share of the way to a new target covered `seconds` after a step from rest.
-double springStepResponse(const Spring& spring, double seconds);
-
 } // namespace lanternmoth

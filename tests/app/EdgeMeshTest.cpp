@@ -50,11 +50,25 @@ TEST(EdgeMesh, CurvesBecomeRibbonsWithRoundEndsAndZeroLengthAddsNothing) {
     EXPECT_NEAR(bounds(bowed).bottom(), 15 + 1.5, 0.3);
 }
 
-TEST(EdgeMesh, TrianglesAreCoveredFully) {
+TEST(EdgeMesh, TrianglesGrowByTheRimAndCarryTheirSideDistances) {
     EdgeMesh mesh;
-    mesh.addTriangle({QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)}, Qt::green);
+    // A right triangle with legs 6 and 8: inradius 2.
+    mesh.addTriangle({QPointF(0, 0), QPointF(8, 0), QPointF(0, 6)}, Qt::green);
     ASSERT_EQ(mesh.indices().size(), 3u);
-    EXPECT_GT(mesh.vertices()[8], 1000.0f);
+    const QRectF extent = bounds(mesh);
+    // Grown by (2 + 0.5) / 2 about the incentre (2, 2).
+    EXPECT_NEAR(extent.left(), 2 - 2 * 1.25, 1e-5);
+    EXPECT_NEAR(extent.top(), 2 - 2 * 1.25, 1e-5);
+    EXPECT_NEAR(extent.right(), 2 + 6 * 1.25, 1e-5);
+    const auto& v = mesh.vertices();
+    // The right-angle corner lies half a point outside both legs, deep inside the hypotenuse.
+    EXPECT_FLOAT_EQ(v[6], 2 + 1.25f * (4.8f - 2));
+    EXPECT_FLOAT_EQ(v[7], -0.5f);
+    EXPECT_FLOAT_EQ(v[8], -0.5f);
+    EXPECT_FLOAT_EQ(v[9], 1.0f);
+    EdgeMesh flat;
+    flat.addTriangle({QPointF(0, 0), QPointF(1, 1), QPointF(2, 2)}, Qt::green);
+    EXPECT_TRUE(flat.empty());
 }
 
 } // namespace

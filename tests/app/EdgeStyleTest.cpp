@@ -89,8 +89,8 @@ TEST(EdgeSeed, IsNeverNegativeAndSurvivesTheMostNegativeValue) {
     EXPECT_EQ(edgeSeedFromHashes(0, ~std::uint64_t{0}), 1);  // -1 gives 1
     // The multiplication wraps instead of overflowing.
     EXPECT_GE(edgeSeedFromHashes(std::numeric_limits<std::uint64_t>::max() / 3, 12345), 0);
-    EXPECT_EQ(edgeSeed("a.py:f:function", "b.py:g:function"), edgeSeed("a.py:f:function", "b.py:g:function"));
-    EXPECT_GE(edgeSeed("a.py:f:function", "b.py:g:function"), 0);
+    EXPECT_EQ(edgeIdHash("a.py:f:function"), edgeIdHash("a.py:f:function"));
+    EXPECT_NE(edgeIdHash("a.py:f:function"), edgeIdHash("b.py:g:function"));
 }
 
 TEST(EdgeGeometry, ControlPointBowsBySeed) {

@@ -56,8 +56,7 @@ TEST(GraphScene, APanMovesTargetsAtOnceAndNodesTogether) {
     EXPECT_EQ(scene.nodes()[0].target, QPointF(40, 0));
     EXPECT_EQ(scene.shown(0), QPointF(0, 0));
     EXPECT_FALSE(scene.nodesGliding());
-    EXPECT_TRUE(scene.panGliding());
-    scene.advance(0.05);
+    EXPECT_TRUE(scene.advance(0.05));
     EXPECT_DOUBLE_EQ(scene.shown(1).x() - scene.shown(0).x(), 50.0);
     runFor(scene, 1.5);
     EXPECT_EQ(scene.shown(1), QPointF(90, 0));

@@ -300,6 +300,17 @@ TEST_F(ImpactGraphWindow, LargeNodesTakeTheHoverOnTheirLabelToo) {
     PreferencesManager::setValue(SettingsKey::graphNodeSize, QStringLiteral("medium"));
 }
 
+TEST_F(ImpactGraphWindow, NodesAreThereAsSoonAsANewScanIsReady) {
+    bool placedWhenReady = false;
+    QObject::connect(store_.get(), &ProjectStore::scanStateChanged, view_.get(), [&] {
+        if (store_->scanState().kind == ProjectStore::ScanState::Kind::ready)
+            placedWhenReady = !store_->selectedSymbolId() && view_->screenPoint(placeOrder).has_value();
+    });
+    store_->scan(QStringLiteral(LANTERNMOTH_SAMPLE_PROJECT));
+    ASSERT_TRUE(waitUntil([&] { return store_->selectedSymbolId().has_value(); }));
+    EXPECT_TRUE(placedWhenReady);
+}
+
 TEST_F(ImpactGraphWindow, LegendShowsOnlyWhileReady) {
     EXPECT_TRUE(view_->legendPanel()->isVisible());
     store_->reset();

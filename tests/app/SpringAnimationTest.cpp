@@ -15,7 +15,9 @@ TEST(SpringAnimation, StepResponseIsTheDampedSpringOfResponseAndDamping) {
         const double wd = w * std::sqrt(1 - z * z);
         for (double t : {0.0, 0.05, 0.1, 0.2, 0.4, 0.8}) {
             const double expected = 1 - std::exp(-z * w * t) * (std::cos(wd * t) + z * w / wd * std::sin(wd * t));
-            EXPECT_NEAR(springStepResponse(spring, t), expected, 1e-12) << t;
+            // A step from rest: the shown point starts one unit short of the new target.
+            const double covered = 1 + advanceSpring({QPointF(-1, 0), QPointF()}, spring, t).offset.x();
+            EXPECT_NEAR(covered, expected, 1e-12) << t;
         }
     }
 }
