@@ -13,6 +13,7 @@ std::optional<Command> commandFromWord(const std::string& word) {
     if (word == "gen") return Command::gen;
     if (word == "gui-scan") return Command::guiScan;
     if (word == "export") return Command::exportGraph;
+    if (word == "frames") return Command::frames;
     return std::nullopt;
 }
 
@@ -24,12 +25,14 @@ const std::set<std::string>& optionsOf(Command command) {
     static const std::set<std::string> gen{"--files"};
     static const std::set<std::string> none;
     static const std::set<std::string> exportGraph{"--format", "--out"};
+    static const std::set<std::string> frames{"--symbols", "--edges"};
     switch (command) {
     case Command::guiScan: return none;
     case Command::scan: return scan;
     case Command::compare: return compare;
     case Command::gen: return gen;
     case Command::exportGraph: return exportGraph;
+    case Command::frames: return frames;
     }
     return gen;
 }
@@ -48,6 +51,8 @@ void applyOption(BenchOptions& options, const std::string& option, const std::st
     else if (option == "--files") options.files = positiveInteger(option, value);
     else if (option == "--export" || option == "--out") options.exportFile = value;
     else if (option == "--format") options.format = value;
+    else if (option == "--symbols") options.symbols = positiveInteger(option, value);
+    else if (option == "--edges") options.edges = positiveInteger(option, value);
 }
 
 } // namespace
@@ -76,6 +81,8 @@ BenchOptions parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (!haveFolder) throw UsageError("\"" + arguments[0] + "\" needs a folder");
     if (*command == Command::gen && options.files == 0) throw UsageError("gen needs --files N");
+    if (*command == Command::frames && (options.symbols > 0) != (options.edges > 0))
+        throw UsageError("frames needs --symbols and --edges together");
     if (*command == Command::exportGraph && (options.format.empty() || !options.exportFile))
         throw UsageError("export needs --format and --out");
     return options;
@@ -86,6 +93,7 @@ std::string usageText() {
            "  lanternmoth-bench scan ROOT [--parallel N] [--batch N] [--export FILE]\n"
            "  lanternmoth-bench compare ROOT [--parallel N]\n"
            "  lanternmoth-bench gen DIR --files N\n"
+           "  lanternmoth-bench frames DIR [--symbols N --edges M]  # graph frame times (needs a display)\n"
            "  lanternmoth-bench gui-scan ROOT          # the window's event-loop gaps during a scan\n"
            "  lanternmoth-bench export ROOT --format json|dot|svg|png --out FILE\n"
            "defaults: --parallel 4, --batch 200\n";

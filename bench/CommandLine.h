@@ -16,7 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { scan, compare, gen, exportGraph, guiScan };
+enum class Command { scan, compare, gen, exportGraph, guiScan, frames };
 
 struct BenchOptions {
     Command command = Command::scan;
@@ -32,6 +32,9 @@ struct BenchOptions {
     std::string format;
     /// Only for gen, where it is required.
     std::int64_t files = 0;
+    /// Only for frames: the shape of a synthetic project to write into the folder first.
+    std::int64_t symbols = 0;
+    std::int64_t edges = 0;
 };
 
 /// Reads the arguments after the program name. Throws UsageError for an unknown command or

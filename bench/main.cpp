@@ -5,6 +5,7 @@
 #include "CompareCommand.h"
 #include "CorpusGenerator.h"
 #include "ExportCommand.h"
+#include "FramesCommand.h"
 #include "GuiScanCommand.h"
 #include "ScanCommand.h"
 
@@ -19,7 +20,8 @@ int run(const lanternmoth::bench::BenchOptions& options) {
     using lanternmoth::bench::Command;
     // A scan of a folder that is not there finds nothing and would pass for a fast benchmark.
     std::error_code ec;
-    if (options.command != Command::gen && !std::filesystem::is_directory(options.folder, ec))
+    const bool writesFolder = options.command == Command::gen || (options.command == Command::frames && options.symbols > 0);
+    if (!writesFolder && !std::filesystem::is_directory(options.folder, ec))
         throw std::runtime_error(options.folder.string() + " is not a folder");
     switch (options.command) {
     case Command::scan: return lanternmoth::bench::runScanCommand(options, std::cout);
@@ -27,6 +29,7 @@ int run(const lanternmoth::bench::BenchOptions& options) {
     case Command::gen: return lanternmoth::bench::runGenCommand(options, std::cout);
     case Command::exportGraph: return lanternmoth::bench::runExportCommand(options, std::cout);
     case Command::guiScan: return lanternmoth::bench::runGuiScanCommand(options, std::cout);
+    case Command::frames: return lanternmoth::bench::runFramesCommand(options, std::cout);
     }
     return 2;
 }
