@@ -3,6 +3,8 @@
 
 #include "AppTestSupport.h"
 #include "ContentView.h"
+#include "ImpactGraphView.h"
+#include "KeyCatcher.h"
 #include "Export/ProjectExport.h"
 #include "LanternmothApp.h"
 #include "OnboardingView.h"
@@ -161,6 +163,39 @@ TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
     ASSERT_TRUE(waitUntil([&] { return !store().kindFilter() && list->model()->rowCount() == 5; }));
 }
 
+TEST_F(EndToEndTest, SelectOnTheGraphByClickAndKeys) {
+    writeFile(work / "p" / "a.py", "def base():\n    pass\n");
+    writeFile(work / "p" / "b.py", "from a import base\n\ndef one():\n    base()\n\ndef other():\n    base()\n");
+    writeFile(work / "p" / "c.py", "from b import one\n\ndef two():\n    one()\n");
+    startOnboarded();
+    openThroughDialog(QStringLiteral("p"));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "a.py:base:function"; }));
+    auto* graph = window()->findChild<ImpactGraphView*>();
+    ASSERT_TRUE(graph);
+
+    // A click on a caller's node selects it.
+    std::optional<QPointF> point;
+    ASSERT_TRUE(waitUntil([&] { return (point = graph->screenPoint("b.py:one:function")).has_value() && !graph->animating(); }));
+    QTest::mouseClick(graph, Qt::LeftButton, {}, point->toPoint());
+    ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "b.py:one:function"; }));
+
+    // The keys walk the graph: Down goes to a callee, Up back to a caller, Escape clears.
+    QTest::keyClick(graph->keyCatcher(), Qt::Key_Down);
+    ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "a.py:base:function"; }));
+    QTest::keyClick(graph->keyCatcher(), Qt::Key_Up);
+    ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() && *store().selectedSymbolId() != "a.py:base:function"; }));
+    QTest::keyClick(graph->keyCatcher(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !store().selectedSymbolId(); }));
+
+    // Ctrl+F and typing select the first match.
+    QTest::keyClick(graph->keyCatcher(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return graph->searchShown() && graph->searchField()->hasFocus(); }));
+    QTest::keyClicks(graph->searchField(), QStringLiteral("two"));
+    QTest::keyClick(graph->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "c.py:two:function"; }));
+}
+
 TEST_F(EndToEndTest, ExportBaselineDiffAndTheFourFormatsInTheirClients) {
     writeFile(work / "p" / "a.py", "def base():\n    pass\n\ndef old():\n    base()\n");
     startOnboarded();
@@ -191,6 +226,10 @@ TEST_F(EndToEndTest, ExportBaselineDiffAndTheFourFormatsInTheirClients) {
     ASSERT_TRUE(summary);
     EXPECT_TRUE(summary->isVisible());
     EXPECT_TRUE(summary->text().contains("+1")) << summary->text().toStdString();
+    click(child<QWidget>("diffMode")); // the graph now draws the added call in green
+    ASSERT_TRUE(waitUntil([&] { return store().diffModeEnabled(); }));
+    EXPECT_FALSE(store().blastRadiusDeltaCountsForSelection().empty());
+    EXPECT_TRUE(waitUntil([&] { return child<QWidget>("levelDeltas")->isVisible(); }));
 
     exportAs(QStringLiteral("JSON (ProjectIR)"), QStringLiteral("graph.json"));
     exportAs(QStringLiteral("Graphviz DOT"), QStringLiteral("graph.dot"));
