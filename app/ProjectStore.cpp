@@ -393,11 +393,12 @@ void ProjectStore::finishScan(ScanTask* task, ScanOutcome outcome) {
         return;
     }
     auto& success = std::get<ScanOutcome::Success>(outcome.result);
+    // Everything of the new model is in place before anyone hears of it.
     ir_ = std::move(success.model);
-    emit irChanged();
     nodePositions_ = std::move(success.positions);
-    emit nodePositionsChanged();
     allSymbolIdsSorted_ = std::move(success.sortedIds);
+    emit irChanged();
+    emit nodePositionsChanged();
     setScanState({ScanState::Kind::ready, {}});
     setScanProgress(std::nullopt);
     if (!selectedSymbolId_ && !allSymbolIdsSorted_.empty())
