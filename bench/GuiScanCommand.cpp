@@ -3,10 +3,14 @@
 #include "ContentView.h"
 #include "PreferencesManager.h"
 #include "ProjectStore.h"
+#include "ImpactGraphView.h"
+#include "ResourceUsage.h"
 #include "ScopedDataHome.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTimer>
 
@@ -86,6 +90,43 @@ double timeCancel(ProjectStore& store, const QString& root) {
     return cancel.nsecsElapsed() / 1e9;
 }
 
+void settle(int milliseconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+/// What a person does with a loaded project: select symbols, filter the list, pan the graph.
+void browse(ProjectStore& store, ContentView& window) {
+    const auto& ids = store.allSymbolIdsSorted();
+    for (std::size_t i = 0; i < 10 && !ids.empty(); ++i) {
+        store.select(ids[(i * 7919) % ids.size()]);
+        settle(100);
+    }
+    if (auto* search = window.findChild<QLineEdit*>(QStringLiteral("searchField"))) {
+        for (const QString& text : {QStringLiteral("f"), QStringLiteral("fn"), QStringLiteral("fn_1"), QString()}) {
+            search->setText(text);
+            settle(200);
+        }
+    }
+    if (auto* graph = window.findChild<ImpactGraphView*>()) {
+        const QPointF from(graph->width() / 2.0, graph->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, from, graph->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(graph, &press);
+        for (int step = 1; step <= 30; ++step) {
+            const QPointF at = from + QPointF(step * 8.0, step * 4.0);
+            QMouseEvent move(QEvent::MouseMove, at, graph->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(graph, &move);
+            settle(16);
+        }
+        const QPointF to = from + QPointF(240, 120);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, graph->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(graph, &release);
+        settle(200);
+    }
+}
+
 void print(std::ostream& out, const char* name, const LoopFigures& f) {
     out << std::fixed << std::setprecision(3) << name << " seconds: " << f.seconds << '\n'
         << std::setprecision(1) << name << " longest event-loop gap ms: " << f.longestGapMs << '\n'
@@ -122,6 +163,8 @@ int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
         return 1;
     }
     out << "symbols: " << store.ir()->symbols.size() << '\n';
+    browse(store, window);
+    out << std::setprecision(1) << "peak RSS MiB after browsing: " << peakResidentMiB() << '\n';
     std::filesystem::remove_all(dataHome.path() / "Lanternmoth"); // cold again
     out << std::setprecision(3) << "cancel seconds: " << timeCancel(store, root) << '\n';
     return 0;

@@ -10,7 +10,7 @@ namespace lanternmoth::bench {
 
 /// A cold scan (empty cache) and then a warm one; for each, the seconds, the number of progress
 /// updates the window received and the longest event-loop gap; then how long Cancel takes in a
-/// cold scan. Returns the exit status.
+/// cold scan, and the peak memory after selecting, filtering and panning. Returns the exit status.
 int runGuiScanCommand(const BenchOptions& options, std::ostream& out);
 
 } // namespace lanternmoth::bench
