@@ -1,6 +1,6 @@
 #include "CompareCommand.h"
 
-#include "FileBytes.h"
+#include "Support/FileBytes.h"
 #include "ResourceUsage.h"
 #include "ScanFloors.h"
 #include "ScopedDataHome.h"

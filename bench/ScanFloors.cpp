@@ -2,7 +2,7 @@
 
 #include "Cache/Hashing.h"
 #include "Config/LanternmothConfig.h"
-#include "FileBytes.h"
+#include "Support/FileBytes.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
 #include "ParallelFor.h"

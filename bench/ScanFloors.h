@@ -2,7 +2,7 @@
 // Lower bounds for a scan's time: the work that any implementation of the scan, and of the
 // plugins, must at least do for the files the scan accepts.
 
-#include "SourceWalk.h"
+#include "Pipeline/SourceWalk.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -1,15 +1,15 @@
 #include "SymbolScanner.h"
 
-#include "BatchRunner.h"
-#include "WorkerPool.h"
-#include "CallLinker.h"
+#include "Pipeline/BatchRunner.h"
+#include "Pipeline/WorkerPool.h"
+#include "Pipeline/CallLinker.h"
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
-#include "FileBytes.h"
+#include "Support/FileBytes.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
 #include "Resolution/TSConfigResolver.h"
-#include "RunSeededHash.h"
+#include "Support/RunSeededHash.h"
 
 #include <algorithm>
 #include <latch>

@@ -1,8 +1,8 @@
 #include "Cache/ProjectCache.h"
 
 #include "Cache/Hashing.h"
-#include "FileBytes.h"
-#include "Paths.h"
+#include "Support/FileBytes.h"
+#include "Support/Paths.h"
 
 #include <unistd.h>
 

@@ -1,6 +1,6 @@
 #include "Diff/ProjectDiff.h"
 
-#include "HashCombine.h"
+#include "Support/HashCombine.h"
 #include "ImpactEngine.h"
 
 #include <algorithm>

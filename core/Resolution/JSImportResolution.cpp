@@ -1,6 +1,6 @@
 #include "Resolution/JSImportResolution.h"
 
-#include "Paths.h"
+#include "Support/Paths.h"
 #include "Resolution/TSConfigResolver.h"
 
 namespace lanternmoth {

@@ -2,7 +2,7 @@
 
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
-#include "Paths.h"
+#include "Support/Paths.h"
 #include "Resolution/TSConfigResolver.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
-#include "SourceWalk.h"
-#include "Paths.h"
+#include "Pipeline/SourceWalk.h"
+#include "Support/Paths.h"
 #include "SymbolScanner.h"
 #include "support/FakePlugin.h"
 #include "support/TempDir.h"

@@ -8,7 +8,7 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
-#include "FileAnalysisStep.h"
+#include "Pipeline/FileAnalysisStep.h"
 #include "Resolution/TSConfigResolver.h"
 #include "SymbolScanner.h"
 #include "support/TempDir.h"

@@ -3,8 +3,8 @@
 // scanning thread in the order they finish.
 
 #include "Cache/AsyncSemaphore.h"
-#include "FileAnalysisStep.h"
-#include "WorkerPool.h"
+#include "Pipeline/FileAnalysisStep.h"
+#include "Pipeline/WorkerPool.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,8 +1,8 @@
-#include "FileAnalysisStep.h"
+#include "Pipeline/FileAnalysisStep.h"
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
-#include "FileBytes.h"
+#include "Support/FileBytes.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
 #include "SymbolScanner.h"

@@ -1,4 +1,4 @@
-#include "Paths.h"
+#include "Support/Paths.h"
 
 #include <system_error>
 #include <vector>

@@ -3,7 +3,7 @@
 // when the hash matches, else parse, analyse and store a new record.
 
 #include "Cache/CachedFileResult.h"
-#include "SourceWalk.h"
+#include "Pipeline/SourceWalk.h"
 
 #include <atomic>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "BatchRunner.h"
+#include "Pipeline/BatchRunner.h"
 
 #include "SymbolScanner.h"
 
