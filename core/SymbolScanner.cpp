@@ -3,6 +3,7 @@
 #include "Pipeline/BatchRunner.h"
 #include "Pipeline/WorkerPool.h"
 #include "Pipeline/CallLinker.h"
+#include "Pipeline/ProbeAnswers.h"
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
 #include "Support/FileBytes.h"
@@ -106,10 +107,13 @@ public:
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::optional<TSConfigResolver> tsconfig = TSConfigResolver::loadIfPresent(root_);
         alignCache(root_, cacheKeyHash(active_, config, tsconfigHash(root_)));
+        const ProbeLedger storedProbes = ProjectCache::loadProbeLedger(root_);
+        ProbeAnswers probeAnswers(storedProbes, root_);
 
         const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
-        FileStepContext context{root_, &pluginByExt, tsconfig ? &*tsconfig : nullptr, isCancelled_};
+        FileStepContext context{root_, &pluginByExt, tsconfig ? &*tsconfig : nullptr, isCancelled_, &storedProbes,
+                                &probeAnswers};
         WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
 
@@ -119,14 +123,16 @@ public:
         bool finished = walkSourceFiles(root_, exclude_, pluginByExt, isCancelled_, [&](EnumeratedFile&& file) {
             batch.push_back(std::move(file));
             if (batch.size() >= batchLimit) {
-                flush(runner, batch);
+                flush(runner, batch, storedProbes);
                 std::this_thread::yield();
             }
         });
         if (!finished) throw SymbolScannerError::cancelled();
-        if (!batch.empty()) flush(runner, batch);
+        if (!batch.empty()) flush(runner, batch, storedProbes);
 
         linkCalls(pool);
+        // Unchanged when every entry was carried over and none was dropped.
+        if (ledgerChanged_ || probes_.fileCount() != storedProbes.fileCount()) ProjectCache::saveProbeLedger(probes_, root_);
         return std::move(model_);
     }
 
@@ -135,7 +141,7 @@ private:
         if (progress_) progress_(ScanProgress{phase, processed, std::max<std::int64_t>(total_, 1), std::move(currentPath)});
     }
 
-    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch) {
+    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch, const ProbeLedger& storedProbes) {
         const std::size_t count = batch.size();
         runner.start(std::move(batch));
         batch.clear();
@@ -147,18 +153,24 @@ private:
             }
             ++finishedFiles_;
             report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
-            if (outcome.result.record) merge(std::move(outcome.file.relPath), std::move(*outcome.result.record),
-                                             outcome.result.stored);
+            if (outcome.result.record) merge(std::move(outcome.file.relPath), std::move(outcome.result), storedProbes);
         }
     }
 
-    void merge(std::string relPath, CachedFileResult&& record, bool stored) {
+    void merge(std::string relPath, FileStepResult&& result, const ProbeLedger& storedProbes) {
+        CachedFileResult& record = *result.record;
+        if (result.reused) {
+            probes_.carryOver(relPath, storedProbes, *storedProbes.find(relPath));
+        } else if (result.stored) {
+            probes_.add(relPath, result.recordDigest, result.probes, root_);
+            ledgerChanged_ = true;
+        }
         for (const Symbol& symbol : record.symbols)
             model_.symbols.insert_or_assign(symbol.id, Symbol{symbol.id, symbol.kind, symbol.range, {}, {}});
         for (auto& diagnostic : record.diagnostics) diagnostics_.push_back(std::move(diagnostic));
         // Call sites normally go back to disk and are read again when linking; a record the
         // cache could not take is kept so that its calls still become edges.
-        if (!stored && !record.calls.empty()) {
+        if (!result.stored && !record.calls.empty()) {
             record.symbols.clear();
             record.diagnostics.clear();
             unstored_.insert_or_assign(std::move(relPath), std::move(record));
@@ -224,6 +236,9 @@ private:
     std::int64_t finishedFiles_ = 0;
     std::vector<ResolutionDiagnostic> diagnostics_;
     std::unordered_map<std::string, CachedFileResult> unstored_;
+    /// What this scan's records depend on, stored when the scan completes.
+    ProbeLedger probes_;
+    bool ledgerChanged_ = false;
 };
 
 } // namespace

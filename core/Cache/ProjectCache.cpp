@@ -73,6 +73,12 @@ std::optional<fs::path> projectDirURL(const fs::path& projectRoot) {
     return folder;
 }
 
+std::optional<fs::path> probeLedgerURL(const fs::path& projectRoot) {
+    auto folder = projectDirURL(projectRoot);
+    if (!folder) return std::nullopt;
+    return *folder / "probes.bin";
+}
+
 std::optional<fs::path> metaURL(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
     if (!folder) return std::nullopt;
@@ -106,7 +112,7 @@ public:
     TemporarySibling(const TemporarySibling&) = delete;
     TemporarySibling& operator=(const TemporarySibling&) = delete;
 
-    bool write(const std::string& bytes) const {
+    bool write(std::string_view bytes) const {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.close();
@@ -136,15 +142,17 @@ private:
 
 /// Readers (and a crash at any point) see the previous complete file or the new one. No
 /// fsync: after a power loss a torn file only ever decodes as a miss.
-bool saveDocument(const Json& document, const fs::path& file) {
-    std::string bytes;
+std::optional<std::string> encodeDocument(const Json& document) {
     try {
-        bytes = document.dump();
+        return document.dump();
     } catch (const Json::exception&) {
-        return false; // a text that is not valid UTF-8
+        return std::nullopt; // a text that is not valid UTF-8
     }
-    TemporarySibling temporary(file);
-    return temporary.write(bytes) && temporary.moveOverTarget();
+}
+
+bool saveDocument(const Json& document, const fs::path& file) {
+    std::optional<std::string> bytes = encodeDocument(document);
+    return bytes && saveBytes(*bytes, file);
 }
 
 void removeEverything(const fs::path& folder) {
@@ -196,6 +204,25 @@ std::optional<CachedFileResult> loadRecord(const fs::path& recordFile) {
 
 bool saveRecord(const CachedFileResult& record, const fs::path& recordFile) {
     return saveDocument(toJson(record), recordFile);
+}
+
+std::optional<std::string> encodeRecord(const CachedFileResult& record) { return encodeDocument(toJson(record)); }
+
+bool saveBytes(std::string_view bytes, const fs::path& file) {
+    TemporarySibling temporary(file);
+    return temporary.write(bytes) && temporary.moveOverTarget();
+}
+
+ProbeLedger loadProbeLedger(const fs::path& projectRoot) {
+    auto file = probeLedgerURL(projectRoot);
+    if (!file) return {};
+    auto bytes = readFileIfPossible(*file);
+    return bytes ? ProbeLedger::decode(*bytes) : ProbeLedger{};
+}
+
+bool saveProbeLedger(const ProbeLedger& ledger, const fs::path& projectRoot) {
+    auto file = probeLedgerURL(projectRoot);
+    return file && saveBytes(ledger.encode(), *file);
 }
 
 void invalidateProject(const fs::path& projectRoot) {

@@ -11,12 +11,25 @@ namespace lanternmoth {
 
 namespace {
 
-std::optional<CachedFileResult> reusableRecord(const std::optional<std::filesystem::path>& location,
-                                               const std::string& hash) {
-    if (!location) return std::nullopt;
-    auto record = ProjectCache::loadRecord(*location);
-    if (!record || record->fileHash != hash) return std::nullopt;
-    return record;
+/// The stored record, when it was made from these bytes and in a tree that answers every
+/// existence question of its analysis the same way.
+std::optional<FileStepResult> reusableRecord(const std::filesystem::path& location, const std::string& hash,
+                                             const std::string& relPath, const FileStepContext& context) {
+    if (!context.probeLedger || !context.probeAnswers) return std::nullopt;
+    const ProbeLedger::Entry* entry = context.probeLedger->find(relPath);
+    if (!entry) return std::nullopt;
+    std::optional<std::string> bytes = readFileIfPossible(location);
+    if (!bytes || ProbeLedger::digest(*bytes) != entry->recordDigest) return std::nullopt;
+    FileStepResult result;
+    try {
+        result.record = decodeCachedFileResult(*bytes);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (result.record->fileHash != hash || !context.probeAnswers->stillHold(*entry)) return std::nullopt;
+    result.stored = result.reused = true;
+    result.recordDigest = entry->recordDigest;
+    return result;
 }
 
 } // namespace
@@ -27,8 +40,9 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
     const std::string bytes = readFileBytes(file.url);
     const std::string hash = sha256Hex(bytes);
 
-    if (auto record = reusableRecord(ProjectCache::fileRecordURL(context.rootURL, file.relPath), hash))
-        return {std::move(record), true};
+    const std::optional<std::filesystem::path> location = ProjectCache::fileRecordURL(context.rootURL, file.relPath);
+    if (location)
+        if (auto reused = reusableRecord(*location, hash, file.relPath, context)) return std::move(*reused);
 
     auto plugin = context.pluginByExt->find(file.ext);
     if (plugin == context.pluginByExt->end()) return {};
@@ -41,15 +55,20 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
     ts::TreePtr tree = parser.parseUtf16(source);
     if (!tree) throw SymbolScannerError::parseFailed(file.url);
 
+    FileStepResult result;
+    PathProbeRecording probes;
     FileAnalysisResult analysis =
         plugin->second->analyzeFile({file.url, file.relPath, context.rootURL, source, tree.get(), context.tsconfig});
+    result.probes = probes.take();
     tree.reset();
 
-    FileStepResult result;
     result.record = CachedFileResult{hash, std::move(analysis.symbols), std::move(analysis.imports),
                                      std::move(analysis.calls), std::move(analysis.diagnostics)};
-    if (auto location = ProjectCache::fileRecordURL(context.rootURL, file.relPath))
-        result.stored = ProjectCache::saveRecord(*result.record, *location);
+    if (location)
+        if (std::optional<std::string> bytes = ProjectCache::encodeRecord(*result.record)) {
+            result.stored = ProjectCache::saveBytes(*bytes, *location);
+            result.recordDigest = ProbeLedger::digest(*bytes);
+        }
     return result;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The work a scan does for one accepted source file: read and hash it, reuse its cache record
-// when the hash matches, else parse, analyse and store a new record.
+// when the hash matches and every existence answer its imports depended on still holds, else
+// parse, analyse and store a new record.
 
 #include "Cache/CachedFileResult.h"
+#include "Pipeline/ProbeAnswers.h"
 #include "Pipeline/SourceWalk.h"
+#include "Support/PathProbeRecording.h"
 
 #include <atomic>
 #include <filesystem>
@@ -22,6 +25,9 @@ struct FileStepContext {
     const TSConfigResolver* tsconfig = nullptr;
     /// Polled once, at the start of the step.
     std::function<bool()> isCancelled;
+    /// What the stored records depended on; without both, no record is reused.
+    const ProbeLedger* probeLedger = nullptr;
+    ProbeAnswers* probeAnswers = nullptr;
 };
 
 struct FileStepResult {
@@ -29,6 +35,12 @@ struct FileStepResult {
     /// False when the record could not be written to the cache (no cache folder, a failed
     /// write): the linking pass then has to take it from memory.
     bool stored = false;
+    /// True when the stored record was reused: its ledger entry holds as it is.
+    bool reused = false;
+    /// Of the stored record's bytes.
+    std::uint64_t recordDigest = 0;
+    /// The existence answers a fresh analysis got.
+    std::vector<PathProbe> probes;
 };
 
 /// Throws SymbolScannerError (cancelled, parseFailed), std::filesystem::filesystem_error when
