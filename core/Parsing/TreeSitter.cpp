@@ -1,9 +1,15 @@
 #include "Parsing/TreeSitter.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 namespace lanternmoth::ts {
+
+namespace {
+constexpr TSInputEncoding kNativeUtf16 =
+    std::endian::native == std::endian::little ? TSInputEncodingUTF16LE : TSInputEncodingUTF16BE;
+} // namespace
 
 LanguageError::LanguageError(unsigned abiVersion)
     : std::runtime_error("The tree-sitter runtime does not accept a grammar of ABI version " +
@@ -14,7 +20,7 @@ Parser::Parser() : parser_(ts_parser_new()) {
 }
 
 void Parser::setLanguage(const TSLanguage* language) {
-    if (!ts_parser_set_language(parser_.get(), language)) throw LanguageError(ts_language_version(language));
+    if (!ts_parser_set_language(parser_.get(), language)) throw LanguageError(ts_language_abi_version(language));
 }
 
 TreePtr Parser::parseUtf16(std::u16string_view text) {
@@ -26,7 +32,7 @@ TreePtr Parser::parseUtf16(std::u16string_view text) {
     const char16_t* data = text.empty() ? &empty : text.data();
     return TreePtr(ts_parser_parse_string_encoding(parser_.get(), nullptr, reinterpret_cast<const char*>(data),
                                                    static_cast<uint32_t>(text.size() * sizeof(char16_t)),
-                                                   TSInputEncodingUTF16));
+                                                   kNativeUtf16));
 }
 
 Query::Query(TSQuery* query) : query_(query, QueryDeleter{}) {}
