@@ -19,7 +19,7 @@ std::optional<Command> commandFromWord(const std::string& word) {
 const std::set<std::string>& optionsOf(Command command) {
     static const std::set<std::string> scan{"--parallel", "--batch", "--export"};
     static const std::set<std::string> compare{"--parallel"};
-    static const std::set<std::string> gen{"--files"};
+    static const std::set<std::string> gen{"--files", "--shape"};
     switch (command) {
     case Command::scan: return scan;
     case Command::compare: return compare;
@@ -41,6 +41,7 @@ void applyOption(BenchOptions& options, const std::string& option, const std::st
     else if (option == "--batch") options.batch = positiveInteger(option, value);
     else if (option == "--files") options.files = positiveInteger(option, value);
     else if (option == "--export") options.exportFile = value;
+    else if (option == "--shape") options.shape = value;
 }
 
 } // namespace
@@ -76,7 +77,8 @@ std::string usageText() {
     return "usage:\n"
            "  lanternmoth-bench scan ROOT [--parallel N] [--batch N] [--export FILE]\n"
            "  lanternmoth-bench compare ROOT [--parallel N]\n"
-           "  lanternmoth-bench gen DIR --files N\n"
+           "  lanternmoth-bench gen DIR --files N [--shape js-deep|py-deep|js-wide|js-rows]\n"
+           "    (with --shape: one file of that shape, N terms or lines)\n"
            "defaults: --parallel 4, --batch 200\n";
 }
 

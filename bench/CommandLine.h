@@ -26,8 +26,10 @@ struct BenchOptions {
     std::int64_t parallel = 4;
     std::int64_t batch = 200;
     std::optional<std::filesystem::path> exportFile;
-    /// Only for gen, where it is required.
+    /// Only for gen, which needs either: a synthetic project of that many files, or one file
+    /// of a named shape repeated `files` times.
     std::int64_t files = 0;
+    std::optional<std::string> shape;
 };
 
 /// Reads the arguments after the program name. Throws UsageError for an unknown command or
