@@ -41,13 +41,8 @@ QueryTable compileQueries(const PluginByExt& pluginByExt) {
     return table;
 }
 
-void drainMatches(const std::vector<ts::Query>& queries, TSNode root) {
-    for (const ts::Query& query : queries) {
-        ts::QueryCursor cursor;
-        cursor.exec(query, root);
-        while (cursor.nextMatch()) {
-        }
-    }
+void drainMatches(const std::vector<ts::Query>& queries, const TSTree* tree) {
+    for (const ts::Query& query : queries) ts::forEachMatch(query, tree, nullptr, [](const ts::Match&) {});
 }
 
 void runFloorStep(const EnumeratedFile& file, const LanguagePlugin& plugin, FloorDepth depth,
@@ -63,7 +58,7 @@ void runFloorStep(const EnumeratedFile& file, const LanguagePlugin& plugin, Floo
     if (!tree) throw std::runtime_error("no syntax tree for " + file.url.string());
     if (depth == FloorDepth::parse) return;
 
-    drainMatches(queries.at(file.ext), ts_tree_root_node(tree.get()));
+    drainMatches(queries.at(file.ext), tree.get());
 }
 
 } // namespace

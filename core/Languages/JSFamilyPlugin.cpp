@@ -42,7 +42,7 @@ void collectSymbols(Pass pass, const AnalysisInput& input,
     if (!query) return;
     const int nameId = query->captureId("name");
     const int declId = query->captureId("decl");
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, input.isCancelled, [&](const ts::Match& match) {
         std::optional<TSNode> name = match.first(nameId);
         std::optional<TSNode> decl = match.first(declId);
         if (!name || !decl) return;
@@ -59,7 +59,7 @@ void collectImports(const AnalysisInput& input, FileAnalysisResult& result) {
     const int nameId = query->captureId("import_name");
     const int aliasId = query->captureId("import_alias");
     const int defaultId = query->captureId("import_default");
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, input.isCancelled, [&](const ts::Match& match) {
         std::optional<TSNode> source = match.first(sourceId);
         if (!source) return;
         JSImportResolution resolution = resolveJSImportSource(extractNodeText(*source, input.source), input.fileURL,
@@ -89,7 +89,7 @@ void collectCalls(const AnalysisInput& input, std::vector<CachedCallSite>& calls
     const int calleeId = query->captureId("callee");
     // Built at the first call that needs it: one walk of the tree answers every call.
     std::optional<JSFamilyEnclosingSymbols> enclosing;
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, input.isCancelled, [&](const ts::Match& match) {
         std::optional<TSNode> call = match.first(callId);
         std::optional<TSNode> callee = match.first(calleeId);
         if (!call || !callee) return;

@@ -31,7 +31,7 @@ void collectDeclarations(const AnalysisInput& input, const PythonScopes& scopes,
     if (!query) return;
     const int declId = query->captureId("decl");
     const int nameId = query->captureId("name");
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, input.isCancelled, [&](const ts::Match& match) {
         std::optional<TSNode> decl = match.first(declId);
         std::optional<TSNode> name = match.first(nameId);
         if (!decl || !name) return;
@@ -72,7 +72,7 @@ void collectCalls(const AnalysisInput& input, const PythonScopes& scopes, std::v
     if (!query) return;
     const int callId = query->captureId("call");
     const int calleeId = query->captureId("callee");
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
+    ts::forEachMatch(*query, input.tree, input.isCancelled, [&](const ts::Match& match) {
         std::optional<TSNode> call = match.first(callId);
         std::optional<TSNode> callee = match.first(calleeId);
         if (!call || !callee) return;

@@ -11,6 +11,8 @@ namespace lanternmoth {
 
 namespace {
 
+bool cancelled(const FileStepContext& context) { return context.isCancelled && context.isCancelled(); }
+
 /// The stored record, when it was made from these bytes and in a tree that answers every
 /// existence question of its analysis the same way.
 std::optional<FileStepResult> reusableRecord(const std::filesystem::path& location, const std::string& hash,
@@ -35,7 +37,7 @@ std::optional<FileStepResult> reusableRecord(const std::filesystem::path& locati
 } // namespace
 
 FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context) {
-    if (context.isCancelled && context.isCancelled()) throw SymbolScannerError::cancelled();
+    if (cancelled(context)) throw SymbolScannerError::cancelled();
 
     const std::string bytes = readFileBytes(file.url);
     const std::string hash = sha256Hex(bytes);
@@ -52,13 +54,16 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
     const std::u16string source = utf8ToUtf16(bytes);
     ts::Parser parser;
     parser.setLanguage(plugin->second->language(file.ext));
-    ts::TreePtr tree = parser.parseUtf16(source);
+    ts::TreePtr tree = parser.parseUtf16(source, context.isCancelled);
+    if (cancelled(context)) throw SymbolScannerError::cancelled();
     if (!tree) throw SymbolScannerError::parseFailed(file.url);
 
     FileStepResult result;
     PathProbeRecording probes;
     FileAnalysisResult analysis =
-        plugin->second->analyzeFile({file.url, file.relPath, context.rootURL, source, tree.get(), context.tsconfig});
+        plugin->second->analyzeFile({file.url, file.relPath, context.rootURL, source, tree.get(), context.tsconfig,
+                                     context.isCancelled ? &context.isCancelled : nullptr});
+    if (cancelled(context)) throw SymbolScannerError::cancelled();
     result.probes = probes.take();
     tree.reset();
 

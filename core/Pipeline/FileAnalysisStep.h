@@ -23,7 +23,7 @@ struct FileStepContext {
     std::filesystem::path rootURL;
     const PluginByExt* pluginByExt = nullptr;
     const TSConfigResolver* tsconfig = nullptr;
-    /// Polled once, at the start of the step.
+    /// Polled at the start of the step and now and then while it parses and analyses.
     std::function<bool()> isCancelled;
     /// What the stored records depended on; without both, no record is reused.
     const ProbeLedger* probeLedger = nullptr;
