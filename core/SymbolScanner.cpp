@@ -52,6 +52,8 @@ namespace {
 constexpr std::int64_t kCacheSchema = 3;
 constexpr std::int64_t kLinkYieldInterval = 500;
 constexpr std::size_t kLinkChunkSize = 256;
+constexpr std::chrono::milliseconds kSlowFilePoll{100};
+constexpr std::chrono::milliseconds kSlowFileAge{1000};
 
 /// The bytes of the root's "tsconfig.json", else of its "jsconfig.json", hashed as stored.
 std::optional<std::string> tsconfigHash(const fs::path& root) {
@@ -146,7 +148,12 @@ private:
         runner.start(std::move(batch));
         batch.clear();
         for (std::size_t i = 0; i < count; ++i) {
-            BatchRunner::Outcome outcome = runner.takeNext();
+            std::optional<BatchRunner::Outcome> next;
+            // While nothing finishes, name the file that has been in work for long, so that a
+            // person sees what is slow (and may exclude it).
+            while (!(next = runner.takeNext(kSlowFilePoll)))
+                if (auto slow = runner.nextSlowFile(kSlowFileAge)) report(ScanPhase::parsing, finishedFiles_, *slow);
+            BatchRunner::Outcome& outcome = *next;
             if (outcome.error) {
                 runner.cancelAndDrain();
                 std::rethrow_exception(outcome.error);
