@@ -17,7 +17,7 @@ std::optional<Command> commandFromWord(const std::string& word) {
 /// The options each command accepts; anything else is a mistake worth stopping for, because a
 /// silently ignored "--parallel" would make a benchmark measure something else than intended.
 const std::set<std::string>& optionsOf(Command command) {
-    static const std::set<std::string> scan{"--parallel", "--batch", "--export"};
+    static const std::set<std::string> scan{"--parallel", "--batch", "--export", "--cancel-after-ms"};
     static const std::set<std::string> compare{"--parallel"};
     static const std::set<std::string> gen{"--files", "--shape"};
     switch (command) {
@@ -42,6 +42,7 @@ void applyOption(BenchOptions& options, const std::string& option, const std::st
     else if (option == "--files") options.files = positiveInteger(option, value);
     else if (option == "--export") options.exportFile = value;
     else if (option == "--shape") options.shape = value;
+    else if (option == "--cancel-after-ms") options.cancelAfterMs = positiveInteger(option, value);
 }
 
 } // namespace
@@ -75,7 +76,7 @@ BenchOptions parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
     return "usage:\n"
-           "  lanternmoth-bench scan ROOT [--parallel N] [--batch N] [--export FILE]\n"
+           "  lanternmoth-bench scan ROOT [--parallel N] [--batch N] [--export FILE] [--cancel-after-ms N]\n"
            "  lanternmoth-bench compare ROOT [--parallel N]\n"
            "  lanternmoth-bench gen DIR --files N [--shape js-deep|py-deep|js-wide|js-rows]\n"
            "    (with --shape: one file of that shape, N terms or lines)\n"

@@ -26,6 +26,9 @@ struct BenchOptions {
     std::int64_t parallel = 4;
     std::int64_t batch = 200;
     std::optional<std::filesystem::path> exportFile;
+    /// Only for scan: cancel the scan after this many milliseconds and report how long it took
+    /// to end.
+    std::optional<std::int64_t> cancelAfterMs;
     /// Only for gen, which needs either: a synthetic project of that many files, or one file
     /// of a named shape repeated `files` times.
     std::int64_t files = 0;

@@ -25,6 +25,13 @@ void writeExport(const ProjectIR& model, const std::filesystem::path& file) {
 } // namespace
 
 int runScanCommand(const BenchOptions& options, std::ostream& out) {
+    if (options.cancelAfterMs) {
+        std::optional<double> latency = measureCancelLatency(options.folder, options.parallel, options.batch,
+                                                             std::chrono::milliseconds(*options.cancelAfterMs));
+        if (latency) out << std::fixed << std::setprecision(3) << "cancel latency seconds: " << *latency << '\n';
+        else out << "cancel latency seconds: none (the scan finished first)\n";
+        return 0;
+    }
     const TimedScan scan = runTimedScan(options.folder, options.parallel, options.batch);
     printSummary(out, summarize(scan.model, scan.files));
     out << std::fixed << std::setprecision(3) << "seconds: " << scan.seconds << '\n'

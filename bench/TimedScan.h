@@ -3,8 +3,10 @@
 
 #include "ImpactGraph.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace lanternmoth::bench {
 
@@ -18,5 +20,10 @@ struct TimedScan {
 
 /// Lets every scanner error through: a benchmark of a failed scan would be meaningless.
 TimedScan runTimedScan(const std::filesystem::path& root, std::int64_t parallel, std::int64_t batch);
+
+/// Starts a scan, cancels it after `cancelAfter`, and gives the seconds from the cancel to the
+/// end of the scan; nothing when the scan finished first. Lets other errors through.
+std::optional<double> measureCancelLatency(const std::filesystem::path& root, std::int64_t parallel, std::int64_t batch,
+                                           std::chrono::milliseconds cancelAfter);
 
 } // namespace lanternmoth::bench

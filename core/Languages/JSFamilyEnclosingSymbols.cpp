@@ -9,6 +9,8 @@ namespace lanternmoth {
 
 namespace {
 
+constexpr std::size_t kNodesPerStopCheck = 4096;
+
 class TreeCursor {
 public:
     explicit TreeCursor(TSNode root) : cursor_(ts_tree_cursor_new(root)) {}
@@ -34,13 +36,14 @@ std::optional<TSNode> enclosingArrowVarDeclarator(TSNode node, const std::option
 } // namespace
 
 JSFamilyEnclosingSymbols::JSFamilyEnclosingSymbols(TSNode root, std::u16string_view source,
-                                                   std::string_view fileRelPath)
+                                                   std::string_view fileRelPath, const std::function<bool()>* stop)
     : source_(source), fileRelPath_(fileRelPath) {
     // Depth-first with the cursor's own stack, one scope per node on the current path: a tree
     // nested thousands of levels deep must not recurse on the C++ stack.
     TreeCursor cursor(root);
     std::vector<Scope> path{scopeOf(root, Scope{})};
-    for (;;) {
+    for (std::size_t visited = 1;; ++visited) {
+        if (visited % kNodesPerStopCheck == 0 && stop && *stop && (*stop)()) return;
         if (cursor.firstChild()) {
             path.push_back(scopeOf(cursor.node(), path.back()));
             continue;

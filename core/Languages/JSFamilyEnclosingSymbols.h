@@ -3,6 +3,7 @@
 
 #include <tree_sitter/api.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,9 @@ namespace lanternmoth {
 /// from every call would cost the square of the nesting depth.
 class JSFamilyEnclosingSymbols {
 public:
-    JSFamilyEnclosingSymbols(TSNode root, std::u16string_view source, std::string_view fileRelPath);
+    /// Once `stop` (when given) answers true, the walk ends and leaves the answers partial.
+    JSFamilyEnclosingSymbols(TSNode root, std::u16string_view source, std::string_view fileRelPath,
+                             const std::function<bool()>* stop = nullptr);
 
     /// The id of the declaration that encloses a "call_expression" node of the tree, if any.
     std::optional<std::string> enclosingSymbolIdForJSFamily(TSNode call) const;

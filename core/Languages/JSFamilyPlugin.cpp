@@ -95,7 +95,7 @@ void collectCalls(const AnalysisInput& input, std::vector<CachedCallSite>& calls
         if (!call || !callee) return;
         std::string calleeName = extractNodeText(*callee, input.source);
         if (calleeName.empty()) return;
-        if (!enclosing) enclosing.emplace(ts_tree_root_node(input.tree), input.source, input.fileRelPath);
+        if (!enclosing) enclosing.emplace(ts_tree_root_node(input.tree), input.source, input.fileRelPath, input.isCancelled);
         std::optional<std::string> callerId = enclosing->enclosingSymbolIdForJSFamily(*call);
         if (callerId) calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
     });

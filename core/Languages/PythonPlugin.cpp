@@ -99,7 +99,7 @@ FileAnalysisResult PythonPlugin::analyzeFile(const AnalysisInput& input) const {
     // imports it hands over are kept aside so that the results come out pass by pass.
     std::vector<TSNode> importStatements;
     PythonScopes scopes(ts_tree_root_node(input.tree), input.source, input.fileRelPath,
-                        [&](TSNode statement) { importStatements.push_back(statement); });
+                        [&](TSNode statement) { importStatements.push_back(statement); }, input.isCancelled);
     collectDeclarations(input, scopes, result.symbols);
     for (TSNode statement : importStatements) collectImport(statement, input, result);
     collectCalls(input, scopes, result.calls);

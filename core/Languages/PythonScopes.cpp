@@ -9,6 +9,8 @@
 namespace lanternmoth {
 
 namespace {
+constexpr std::size_t kNodesPerStopCheck = 4096;
+
 struct TreeCursor {
     TSTreeCursor cursor;
     explicit TreeCursor(TSNode root) : cursor(ts_tree_cursor_new(root)) {}
@@ -19,7 +21,7 @@ struct TreeCursor {
 } // namespace
 
 PythonScopes::PythonScopes(TSNode root, std::u16string_view source, std::string_view fileRelPath,
-                           const std::function<void(TSNode)>& onImportStatement)
+                           const std::function<void(TSNode)>& onImportStatement, const std::function<bool()>* stop)
     : source_(source), fileRelPath_(fileRelPath) {
     // Pre-order walk of every node, unnamed ones included; contexts[i] applies below depth i.
     TreeCursor walk(root);
@@ -27,7 +29,8 @@ PythonScopes::PythonScopes(TSNode root, std::u16string_view source, std::string_
     contexts.push_back(enter(root, Context{}));
     if (std::string_view type = ts::typeOf(root); type == "import_statement" || type == "import_from_statement")
         onImportStatement(root);
-    while (true) {
+    for (std::size_t visited = 1;; ++visited) {
+        if (visited % kNodesPerStopCheck == 0 && stop && *stop && (*stop)()) return;
         if (ts_tree_cursor_goto_first_child(&walk.cursor)) {
             // descended one level
         } else {

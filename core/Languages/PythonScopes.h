@@ -19,8 +19,9 @@ namespace lanternmoth {
 
 class PythonScopes {
 public:
+    /// Once `stop` (when given) answers true, the walk ends and leaves the answers partial.
     PythonScopes(TSNode root, std::u16string_view source, std::string_view fileRelPath,
-                 const std::function<void(TSNode)>& onImportStatement);
+                 const std::function<void(TSNode)>& onImportStatement, const std::function<bool()>* stop = nullptr);
 
     /// True when a "class_definition" is among the definition's ancestors.
     bool isInsideClass(TSNode definition) const;
