@@ -60,7 +60,7 @@ JSFamilyEnclosingSymbols::JSFamilyEnclosingSymbols(TSNode root, std::u16string_v
     }
 }
 
-std::optional<std::string> JSFamilyEnclosingSymbols::enclosingSymbolIdForJSFamily(TSNode call) const {
+std::optional<SharedText> JSFamilyEnclosingSymbols::enclosingSymbolIdForJSFamily(TSNode call) const {
     auto found = symbolOfCall_.find(call.id);
     if (found == symbolOfCall_.end()) return std::nullopt;
     return ids_[found->second];

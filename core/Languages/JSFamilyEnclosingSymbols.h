@@ -1,6 +1,8 @@
 #pragma once
 // Which declaration each call of a JavaScript-family tree belongs to.
 
+#include "Support/SharedText.h"
+
 #include <tree_sitter/api.h>
 
 #include <functional>
@@ -25,7 +27,7 @@ public:
                              const std::function<bool()>* stop = nullptr);
 
     /// The id of the declaration that encloses a "call_expression" node of the tree, if any.
-    std::optional<std::string> enclosingSymbolIdForJSFamily(TSNode call) const;
+    std::optional<SharedText> enclosingSymbolIdForJSFamily(TSNode call) const;
 
 private:
     struct Scope {
@@ -40,7 +42,7 @@ private:
 
     std::u16string_view source_;
     std::string fileRelPath_;
-    std::vector<std::string> ids_;
+    std::vector<SharedText> ids_;
     std::unordered_map<const void*, std::size_t> symbolOfCall_;
     /// One id per declarator, however many arrow functions it holds.
     std::unordered_map<const void*, std::size_t> symbolOfDeclarator_;

@@ -127,7 +127,7 @@ private:
         // Built at the first call that needs it: one walk of the tree answers every call.
         if (!enclosing_)
             enclosing_.emplace(ts_tree_root_node(input_.tree), input_.source, input_.fileRelPath, input_.isCancelled);
-        std::optional<std::string> callerId = enclosing_->enclosingSymbolIdForJSFamily(*call);
+        std::optional<SharedText> callerId = enclosing_->enclosingSymbolIdForJSFamily(*call);
         if (callerId) result_.calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
     }
 

@@ -78,7 +78,7 @@ void addCall(const ts::Match& match, const AnalysisInput& input, const PythonSco
     if (!call || !callee) return;
     std::string calleeName = extractNodeText(*callee, input.source);
     if (calleeName.empty()) return;
-    if (std::optional<std::string> caller = scopes.enclosingSymbolIdForPython(*call))
+    if (std::optional<SharedText> caller = scopes.enclosingSymbolIdForPython(*call))
         calls.push_back({std::move(*caller), std::move(calleeName)});
 }
 

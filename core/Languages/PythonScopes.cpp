@@ -70,7 +70,7 @@ bool PythonScopes::isInsideClass(TSNode definition) const {
     return it != definitionInsideClass_.end() && it->second;
 }
 
-std::optional<std::string> PythonScopes::enclosingSymbolIdForPython(TSNode call) const {
+std::optional<SharedText> PythonScopes::enclosingSymbolIdForPython(TSNode call) const {
     auto it = callEnclosing_.find(call.id);
     if (it == callEnclosing_.end() || !it->second) return std::nullopt;
     return ids_[*it->second];

@@ -6,6 +6,8 @@
 // The tree-sitter runtime finds a node's parent by descending from the root, so walking upward
 // from every node would cost the square of the nesting depth; one walk down does not.
 
+#include "Support/SharedText.h"
+
 #include <tree_sitter/api.h>
 
 #include <functional>
@@ -26,7 +28,7 @@ public:
     /// True when a "class_definition" is among the definition's ancestors.
     bool isInsideClass(TSNode definition) const;
     /// The id of the definition enclosing a call, if any.
-    std::optional<std::string> enclosingSymbolIdForPython(TSNode call) const;
+    std::optional<SharedText> enclosingSymbolIdForPython(TSNode call) const;
 
 private:
     struct Context {
@@ -40,7 +42,7 @@ private:
 
     std::u16string_view source_;
     std::string fileRelPath_;
-    std::vector<std::string> ids_;
+    std::vector<SharedText> ids_;
     std::unordered_map<const void*, bool> definitionInsideClass_;
     std::unordered_map<const void*, std::optional<std::size_t>> callEnclosing_;
 };

@@ -86,10 +86,11 @@ void link(const std::string& callerId, std::string_view calleeId, ProjectIR& mod
 void linkRecord(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
                 ProjectIR& model) {
     for (const CachedCallSite& call : record.calls) {
-        if (!model.symbols.contains(call.callerId)) continue;
-        std::string_view currentFile = symbolFilePath(call.callerId).value_or(fileRelPath);
+        const std::string& callerId = call.callerId;
+        if (!model.symbols.contains(callerId)) continue;
+        std::string_view currentFile = symbolFilePath(callerId).value_or(fileRelPath);
         if (auto callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
-            link(call.callerId, *callee, model);
+            link(callerId, *callee, model);
     }
 }
 

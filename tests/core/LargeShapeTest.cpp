@@ -104,6 +104,8 @@ TEST_P(LargeShapeTest, CompletesWithEveryCall) {
     ASSERT_TRUE(record);
     ASSERT_EQ(record->calls.size(), shape.calls);
     for (const CachedCallSite& call : record->calls) ASSERT_EQ(call, (CachedCallSite{run, "f"}));
+    // One copy of the caller's id, however many calls it makes.
+    for (const CachedCallSite& call : record->calls) ASSERT_EQ(&call.callerId.str(), &record->calls[0].callerId.str());
 }
 
 TEST_P(LargeShapeTest, CancelEndsTheScanWhileParsing) {
