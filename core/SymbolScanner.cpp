@@ -125,12 +125,17 @@ public:
         bool finished = walkSourceFiles(root_, exclude_, pluginByExt, isCancelled_, [&](EnumeratedFile&& file) {
             batch.push_back(std::move(file));
             if (batch.size() >= batchLimit) {
-                flush(runner, batch, storedProbes);
+                // The batch goes to the workers at once; the one before it is merged while it
+                // runs, so that the workers do not stand idle at every batch's end.
+                flush(runner, batch, storedProbes, batchLimit);
                 std::this_thread::yield();
             }
         });
-        if (!finished) throw SymbolScannerError::cancelled();
-        if (!batch.empty()) flush(runner, batch, storedProbes);
+        if (!finished) {
+            runner.cancelAndDrain();
+            throw SymbolScannerError::cancelled();
+        }
+        flush(runner, batch, storedProbes, 0);
 
         linkCalls(pool);
         // Unchanged when every entry was carried over and none was dropped.
@@ -143,11 +148,14 @@ private:
         if (progress_) progress_(ScanProgress{phase, processed, std::max<std::int64_t>(total_, 1), std::move(currentPath)});
     }
 
-    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch, const ProbeLedger& storedProbes) {
-        const std::size_t count = batch.size();
+    /// Starts the batch's steps, then merges finished outcomes until no more than `leaveInWork`
+    /// steps remain outstanding.
+    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch, const ProbeLedger& storedProbes,
+               std::size_t leaveInWork) {
+        outstanding_ += batch.size();
         runner.start(std::move(batch));
         batch.clear();
-        for (std::size_t i = 0; i < count; ++i) {
+        for (; outstanding_ > leaveInWork; --outstanding_) {
             std::optional<BatchRunner::Outcome> next;
             // While nothing finishes, name the file that has been in work for long, so that a
             // person sees what is slow (and may exclude it).
@@ -241,6 +249,8 @@ private:
     ProjectIR model_;
     std::int64_t total_ = 0;
     std::int64_t finishedFiles_ = 0;
+    /// Steps started and not merged yet.
+    std::size_t outstanding_ = 0;
     std::vector<ResolutionDiagnostic> diagnostics_;
     std::unordered_map<std::string, CachedFileResult> unstored_;
     /// What this scan's records depend on, stored when the scan completes.
