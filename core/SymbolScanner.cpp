@@ -195,6 +195,7 @@ private:
     void linkCalls(WorkerPool& pool) {
         report(ScanPhase::linking, 0, std::nullopt);
         const SymbolNameIndex nameIndex = symbolNameIndex(model_);
+        CallEdges edges;
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::int64_t linked = 0;
         std::vector<EnumeratedFile> chunk;
@@ -206,7 +207,7 @@ private:
                 ++linked;
                 report(ScanPhase::linking, linked, chunk[i].relPath);
                 if (!records[i]) continue;
-                linkRecord(*records[i], chunk[i].relPath, nameIndex, model_);
+                collectRecordEdges(*records[i], chunk[i].relPath, nameIndex, model_, edges);
                 if (linked % kLinkYieldInterval == 0) std::this_thread::yield();
             }
             chunk.clear();
@@ -217,6 +218,7 @@ private:
         });
         if (!finished) throw SymbolScannerError::cancelled();
         linkChunk();
+        edges.addTo(model_);
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);

@@ -76,22 +76,53 @@ std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, con
     return onlyOneIn(candidates, currentFileRelPath);
 }
 
-void link(const std::string& callerId, std::string_view calleeId, ProjectIR& model) {
+void CallEdges::add(Symbol& caller, std::string_view callerId, std::string_view calleeId) {
     if (calleeId == callerId) return;
-    std::string callee(calleeId);
-    if (auto caller = model.symbols.find(callerId); caller != model.symbols.end()) caller->second.refsOut.insert(callee);
-    if (auto target = model.symbols.find(callee); target != model.symbols.end()) target->second.refsIn.insert(callerId);
+    edges_.push_back({&caller, callerId, calleeId});
+}
+
+void CallEdges::addTo(ProjectIR& model) {
+    // Sorted by caller, then by callee id: refsOut is filled in its own order, each edge once.
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) {
+        return a.caller != b.caller ? a.caller < b.caller : a.calleeId < b.calleeId;
+    });
+    edges_.erase(std::unique(edges_.begin(), edges_.end(),
+                             [](const Edge& a, const Edge& b) { return a.caller == b.caller && a.calleeId == b.calleeId; }),
+                 edges_.end());
+    for (const Edge& edge : edges_) edge.caller->refsOut.emplace_hint(edge.caller->refsOut.end(), edge.calleeId);
+
+    // Then by callee, then by caller id, for refsIn; the callee's symbol is looked up once.
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) {
+        return a.calleeId != b.calleeId ? a.calleeId < b.calleeId : a.callerId < b.callerId;
+    });
+    Symbol* callee = nullptr;
+    for (std::size_t i = 0; i < edges_.size(); ++i) {
+        if (i == 0 || edges_[i].calleeId != edges_[i - 1].calleeId) {
+            auto target = model.symbols.find(std::string(edges_[i].calleeId));
+            callee = target == model.symbols.end() ? nullptr : &target->second;
+        }
+        if (callee) callee->refsIn.emplace_hint(callee->refsIn.end(), edges_[i].callerId);
+    }
+    edges_.clear();
+}
+
+void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
+                        ProjectIR& model, CallEdges& edges) {
+    for (const CachedCallSite& call : record.calls) {
+        auto caller = model.symbols.find(call.callerId);
+        if (caller == model.symbols.end()) continue;
+        const std::string_view callerId = caller->first;
+        std::string_view currentFile = symbolFilePath(callerId).value_or(fileRelPath);
+        if (auto callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
+            edges.add(caller->second, callerId, *callee);
+    }
 }
 
 void linkRecord(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
                 ProjectIR& model) {
-    for (const CachedCallSite& call : record.calls) {
-        const std::string& callerId = call.callerId;
-        if (!model.symbols.contains(callerId)) continue;
-        std::string_view currentFile = symbolFilePath(callerId).value_or(fileRelPath);
-        if (auto callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
-            link(callerId, *callee, model);
-    }
+    CallEdges edges;
+    collectRecordEdges(record, fileRelPath, nameIndex, model, edges);
+    edges.addTo(model);
 }
 
 void sortDiagnostics(std::vector<ResolutionDiagnostic>& diagnostics) {
