@@ -1,6 +1,7 @@
 #include "Cache/ProjectCache.h"
 
 #include "Cache/Hashing.h"
+#include "Cache/RecordEncoding.h"
 #include "Support/FileBytes.h"
 #include "Support/Paths.h"
 
@@ -203,10 +204,11 @@ std::optional<CachedFileResult> loadRecord(const fs::path& recordFile) {
 }
 
 bool saveRecord(const CachedFileResult& record, const fs::path& recordFile) {
-    return saveDocument(toJson(record), recordFile);
+    std::optional<std::string> bytes = encodeRecord(record);
+    return bytes && saveBytes(*bytes, recordFile);
 }
 
-std::optional<std::string> encodeRecord(const CachedFileResult& record) { return encodeDocument(toJson(record)); }
+std::optional<std::string> encodeRecord(const CachedFileResult& record) { return encodeCachedFileResult(record); }
 
 bool saveBytes(std::string_view bytes, const fs::path& file) {
     TemporarySibling temporary(file);
