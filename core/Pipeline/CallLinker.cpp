@@ -82,26 +82,29 @@ void CallEdges::add(Symbol& caller, std::string_view callerId, std::string_view 
 }
 
 void CallEdges::addTo(ProjectIR& model) {
-    // Sorted by caller, then by callee id: refsOut is filled in its own order, each edge once.
-    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) {
-        return a.caller != b.caller ? a.caller < b.caller : a.calleeId < b.calleeId;
-    });
+    // The views point into the model's keys, so an id is one address: edges sort and repeat by
+    // address, and each is put into the sets once.
+    auto byCaller = [](const Edge& a, const Edge& b) {
+        return a.caller != b.caller ? a.caller < b.caller : a.calleeId.data() < b.calleeId.data();
+    };
+    std::sort(edges_.begin(), edges_.end(), byCaller);
     edges_.erase(std::unique(edges_.begin(), edges_.end(),
-                             [](const Edge& a, const Edge& b) { return a.caller == b.caller && a.calleeId == b.calleeId; }),
+                             [](const Edge& a, const Edge& b) {
+                                 return a.caller == b.caller && a.calleeId.data() == b.calleeId.data();
+                             }),
                  edges_.end());
-    for (const Edge& edge : edges_) edge.caller->refsOut.emplace_hint(edge.caller->refsOut.end(), edge.calleeId);
+    for (const Edge& edge : edges_) edge.caller->refsOut.emplace(edge.calleeId);
 
-    // Then by callee, then by caller id, for refsIn; the callee's symbol is looked up once.
-    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) {
-        return a.calleeId != b.calleeId ? a.calleeId < b.calleeId : a.callerId < b.callerId;
-    });
+    // By callee, so that each callee's symbol is looked up once.
+    std::sort(edges_.begin(), edges_.end(),
+              [](const Edge& a, const Edge& b) { return a.calleeId.data() < b.calleeId.data(); });
     Symbol* callee = nullptr;
     for (std::size_t i = 0; i < edges_.size(); ++i) {
-        if (i == 0 || edges_[i].calleeId != edges_[i - 1].calleeId) {
+        if (i == 0 || edges_[i].calleeId.data() != edges_[i - 1].calleeId.data()) {
             auto target = model.symbols.find(std::string(edges_[i].calleeId));
             callee = target == model.symbols.end() ? nullptr : &target->second;
         }
-        if (callee) callee->refsIn.emplace_hint(callee->refsIn.end(), edges_[i].callerId);
+        if (callee) callee->refsIn.emplace(edges_[i].callerId);
     }
     edges_.clear();
 }

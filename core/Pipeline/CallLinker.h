@@ -35,8 +35,8 @@ std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, con
                                                 std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex);
 
 /// Call edges gathered over a linking pass and put into the model at once: each edge once,
-/// however many calls make it, and each set filled in its own order. The views point into the
-/// keys of the model's symbol map, which must keep them until addTo().
+/// however many calls make it. The views must point into the keys of the model's symbol map
+/// (an id is then one address), which must keep them until addTo().
 class CallEdges {
 public:
     /// A symbol never gets an edge to itself.
