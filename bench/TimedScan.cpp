@@ -14,11 +14,13 @@ namespace lanternmoth::bench {
 TimedScan runTimedScan(const std::filesystem::path& root, std::int64_t parallel, std::int64_t batch) {
     const SymbolScanner scanner = SymbolScanner::withDefaultPlugins();
     TimedScan result;
-    auto countFinished = [&result](const ScanProgress& progress) {
+    Stopwatch stopwatch;
+    auto countFinished = [&](const ScanProgress& progress) {
         // A file long in work is also named before it finishes, with the count unchanged.
         if (progress.phase == ScanPhase::parsing) result.files = std::max(result.files, progress.processed);
+        if (result.phaseStarts.empty() || result.phaseStarts.back().first != progress.phase)
+            result.phaseStarts.emplace_back(progress.phase, stopwatch.elapsedSeconds());
     };
-    Stopwatch stopwatch;
     result.model = scanner.scanProject(root, LanternmothConfig::defaultConfig(), batch, parallel, std::nullopt,
                                        countFinished);
     result.seconds = stopwatch.elapsedSeconds();

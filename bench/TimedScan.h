@@ -1,12 +1,15 @@
 #pragma once
 // One scan as the application runs it (default plugins, default excludes), timed.
 
+#include "Cache/ScanProgress.h"
 #include "ImpactGraph.h"
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace lanternmoth::bench {
 
@@ -16,6 +19,8 @@ struct TimedScan {
     std::int64_t files = 0;
     /// The whole scan, its own file count included.
     double seconds = 0;
+    /// Seconds from the scan's start to the first report of each phase, in the order they came.
+    std::vector<std::pair<ScanPhase, double>> phaseStarts;
 };
 
 /// Lets every scanner error through: a benchmark of a failed scan would be meaningless.
