@@ -49,6 +49,7 @@ public:
     }
 
     bool atEnd() const { return rest_.empty(); }
+    std::size_t remaining() const { return rest_.size(); }
 
 private:
     std::string_view rest_;
@@ -91,7 +92,9 @@ ProbeLedger ProbeLedger::decode(std::string_view bytes) {
         auto relPath = reader.takeText();
         auto recordDigest = reader.take<std::uint64_t>();
         auto probeCount = reader.take<std::uint32_t>();
-        if (!relPath || !recordDigest || !probeCount) return {};
+        // A count the remaining bytes cannot hold is damage, not a reason to allocate.
+        if (!relPath || !recordDigest || !probeCount || *probeCount > reader.remaining() / sizeof(std::uint32_t))
+            return {};
         Entry entry{*recordDigest, {}};
         entry.probes.reserve(*probeCount);
         for (std::uint32_t j = 0; j < *probeCount; ++j) {

@@ -194,4 +194,9 @@ TEST(WarmScanLedger, ReadsBackWhatItStoresAndKnowsNothingWhenDamaged) {
     for (std::size_t cut : {std::size_t(0), std::size_t(5), bytes.size() / 2, bytes.size() - 1})
         EXPECT_EQ(ProbeLedger::decode(bytes.substr(0, cut)).fileCount(), 0u) << cut;
     EXPECT_EQ(ProbeLedger::decode(bytes + "x").fileCount(), 0u);
+    // A probe count far beyond the bytes that follow.
+    std::string huge = bytes;
+    const std::size_t countAt = bytes.find("d.py") + 4 + sizeof(std::uint64_t);
+    huge.replace(countAt, sizeof(std::uint32_t), "\xff\xff\xff\xff");
+    EXPECT_EQ(ProbeLedger::decode(huge).fileCount(), 0u);
 }
