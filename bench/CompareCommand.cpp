@@ -1,9 +1,9 @@
 #include "CompareCommand.h"
 
-#include "Support/FileBytes.h"
 #include "ResourceUsage.h"
 #include "ScanFloors.h"
 #include "ScopedDataHome.h"
+#include "Support/FileBytes.h"
 #include "TimedScan.h"
 
 #include <iomanip>

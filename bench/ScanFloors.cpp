@@ -2,7 +2,6 @@
 
 #include "Cache/Hashing.h"
 #include "Config/LanternmothConfig.h"
-#include "Support/FileBytes.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
 #include "ParallelFor.h"
@@ -10,6 +9,7 @@
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
 #include "ResourceUsage.h"
+#include "Support/FileBytes.h"
 #include "SymbolScanner.h"
 
 #include <optional>

@@ -1,15 +1,15 @@
 #include "SymbolScanner.h"
 
-#include "Pipeline/BatchRunner.h"
-#include "Pipeline/WorkerPool.h"
-#include "Pipeline/CallLinker.h"
-#include "Pipeline/ProbeAnswers.h"
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
-#include "Support/FileBytes.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
+#include "Pipeline/BatchRunner.h"
+#include "Pipeline/CallLinker.h"
+#include "Pipeline/ProbeAnswers.h"
+#include "Pipeline/WorkerPool.h"
 #include "Resolution/TSConfigResolver.h"
+#include "Support/FileBytes.h"
 #include "Support/RunSeededHash.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
-#include "Support/FileBytes.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
+#include "Support/FileBytes.h"
 #include "SymbolScanner.h"
 
 namespace lanternmoth {

@@ -2,8 +2,8 @@
 
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
-#include "Support/Paths.h"
 #include "Resolution/TSConfigResolver.h"
+#include "Support/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

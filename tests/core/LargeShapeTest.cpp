@@ -3,8 +3,8 @@
 #include "Cache/ProjectCache.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
-#include "SymbolScanner.h"
 #include "support/TempDir.h"
+#include "SymbolScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Pipeline/SourceWalk.h"
-#include "Support/Paths.h"
-#include "SymbolScanner.h"
 #include "support/FakePlugin.h"
+#include "Support/Paths.h"
 #include "support/TempDir.h"
+#include "SymbolScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Cache/ProjectCache.h"
-#include "SymbolScanner.h"
 #include "support/FakePlugin.h"
 #include "support/TempDir.h"
+#include "SymbolScanner.h"
 
 #include <gtest/gtest.h>
 

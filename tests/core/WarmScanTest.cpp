@@ -1,9 +1,9 @@
 // A re-scan after the tree changed must give exactly the model a cold scan of the new tree
 // gives, while files whose imports cannot have changed keep their records.
 #include "Cache/ProjectCache.h"
-#include "SymbolScanner.h"
 #include "support/ModelPrinters.h"
 #include "support/TempDir.h"
+#include "SymbolScanner.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "Cache/ProjectCache.h"
 #include "Pipeline/FileAnalysisStep.h"
 #include "Resolution/TSConfigResolver.h"
-#include "SymbolScanner.h"
 #include "support/TempDir.h"
+#include "SymbolScanner.h"
 
 #include <cstddef>
 #include <cstdint>
