@@ -114,8 +114,9 @@ public:
 
         const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
-        FileStepContext context{root_, &pluginByExt, tsconfig ? &*tsconfig : nullptr, isCancelled_, &storedProbes,
-                                &probeAnswers};
+        recordsFolder_ = ProjectCache::recordsFolderURL(root_);
+        FileStepContext context{root_,         recordsFolder_, &pluginByExt, tsconfig ? &*tsconfig : nullptr,
+                                isCancelled_, &storedProbes,  &probeAnswers};
         WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
 
@@ -199,15 +200,14 @@ private:
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::int64_t linked = 0;
         std::vector<EnumeratedFile> chunk;
-        // Records are read and decoded on the workers a chunk at a time; linking itself, and
-        // every report, stays on this thread in walk order.
+        // Records are read, decoded and turned into call edges on the workers a chunk at a time;
+        // the model changes, and every report is sent, on this thread in walk order.
         auto linkChunk = [&] {
-            std::vector<std::optional<CachedFileResult>> records = loadRecords(pool, chunk);
+            std::vector<CallEdges> chunkEdges = gatherEdges(pool, chunk, nameIndex);
             for (std::size_t i = 0; i < chunk.size(); ++i) {
                 ++linked;
                 report(ScanPhase::linking, linked, chunk[i].relPath);
-                if (!records[i]) continue;
-                collectRecordEdges(*records[i], chunk[i].relPath, nameIndex, model_, edges);
+                edges.append(std::move(chunkEdges[i]));
                 if (linked % kLinkYieldInterval == 0) std::this_thread::yield();
             }
             chunk.clear();
@@ -224,23 +224,25 @@ private:
         model_.diagnostics = std::move(diagnostics_);
     }
 
-    /// The records of the files, in their order: kept ones from memory, the rest from disk.
-    std::vector<std::optional<CachedFileResult>> loadRecords(WorkerPool& pool, const std::vector<EnumeratedFile>& files) {
-        std::vector<std::optional<CachedFileResult>> records(files.size());
+    /// The call edges of each file's record, in the files' order: kept records from memory, the
+    /// rest from disk. The model is only read meanwhile.
+    std::vector<CallEdges> gatherEdges(WorkerPool& pool, const std::vector<EnumeratedFile>& files,
+                                       const SymbolNameIndex& nameIndex) {
+        std::vector<CallEdges> edges(files.size());
         std::latch done(static_cast<std::ptrdiff_t>(files.size()));
         for (std::size_t i = 0; i < files.size(); ++i) {
-            if (auto kept = unstored_.find(files[i].relPath); kept != unstored_.end()) {
-                records[i] = std::move(kept->second);
-                done.count_down();
-                continue;
-            }
-            pool.post([&, i] {
-                records[i] = ProjectCache::loadFile(root_, files[i].relPath);
+            std::optional<CachedFileResult> kept;
+            if (auto found = unstored_.find(files[i].relPath); found != unstored_.end()) kept = std::move(found->second);
+            pool.post([&, i, kept = std::move(kept)]() mutable {
+                std::optional<CachedFileResult> record = std::move(kept);
+                if (!record && recordsFolder_)
+                    record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, files[i].relPath));
+                if (record) collectRecordEdges(*record, files[i].relPath, nameIndex, model_, edges[i]);
                 done.count_down();
             });
         }
         done.wait();
-        return records;
+        return edges;
     }
 
     const fs::path root_;
@@ -248,6 +250,7 @@ private:
     const ScanCancelCallback& isCancelled_;
     const PathGlobMatcher exclude_;
     const std::vector<PluginPtr> active_;
+    std::optional<fs::path> recordsFolder_;
     ProjectIR model_;
     std::int64_t total_ = 0;
     std::int64_t finishedFiles_ = 0;

@@ -83,9 +83,8 @@ ProbeLedger ProbeLedger::decode(std::string_view bytes) {
     for (std::uint32_t i = 0; i < *pathCount; ++i) {
         auto path = reader.takeText();
         if (!path) return {};
-        ledger.intern(std::string(*path));
+        ledger.paths_.emplace_back(*path);
     }
-    if (ledger.paths_.size() != *pathCount) return {}; // a repeated path
     auto fileCount = reader.take<std::uint32_t>();
     if (!fileCount) return {};
     for (std::uint32_t i = 0; i < *fileCount; ++i) {
@@ -150,14 +149,19 @@ void ProbeLedger::carryOver(const std::string& relPath, const ProbeLedger& older
     copy.probes.reserve(entry.probes.size());
     for (std::uint32_t probe : entry.probes) {
         std::uint32_t& index = carriedIndex_[probe >> 1];
-        if (index == kNoIndex) index = intern(older.paths_[probe >> 1]);
+        if (index == kNoIndex) {
+            // Appended as it is: a path a fresh analysis also asked about may then be kept twice,
+            // which costs one more question and saves hashing every path on every scan.
+            index = static_cast<std::uint32_t>(paths_.size());
+            paths_.push_back(older.paths_[probe >> 1]);
+        }
         copy.probes.push_back(index << 1 | (probe & 1));
     }
     files_.insert_or_assign(relPath, std::move(copy));
 }
 
 std::uint32_t ProbeLedger::intern(std::string path) {
-    auto [at, inserted] = pathIndex_.try_emplace(std::move(path), static_cast<std::uint32_t>(paths_.size()));
+    auto [at, inserted] = freshPathIndex_.try_emplace(std::move(path), static_cast<std::uint32_t>(paths_.size()));
     if (inserted) paths_.push_back(at->first);
     return at->second;
 }

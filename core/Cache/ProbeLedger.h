@@ -46,7 +46,8 @@ private:
     std::uint32_t intern(std::string path);
 
     std::vector<std::string> paths_;
-    std::unordered_map<std::string, std::uint32_t> pathIndex_;
+    /// The paths add() brought in, each once.
+    std::unordered_map<std::string, std::uint32_t> freshPathIndex_;
     std::unordered_map<std::string, Entry> files_;
     /// Index in the older ledger of carryOver() → index here, or UINT32_MAX.
     std::vector<std::uint32_t> carriedIndex_;

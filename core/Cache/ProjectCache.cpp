@@ -172,9 +172,19 @@ std::optional<fs::path> cacheRootURL() {
 }
 
 std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_view relPath) {
+    auto folder = recordsFolderURL(projectRoot);
+    if (!folder) return std::nullopt;
+    return recordURLIn(*folder, relPath);
+}
+
+std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
     if (!folder) return std::nullopt;
-    return *folder / "files" / (sha256Hex(relPath) + ".json");
+    return *folder / "files";
+}
+
+fs::path recordURLIn(const fs::path& recordsFolder, std::string_view relPath) {
+    return recordsFolder / (sha256Hex(relPath) + ".json");
 }
 
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot) {

@@ -81,6 +81,12 @@ void CallEdges::add(Symbol& caller, std::string_view callerId, std::string_view 
     edges_.push_back({&caller, callerId, calleeId});
 }
 
+void CallEdges::append(CallEdges&& more) {
+    if (edges_.empty()) edges_ = std::move(more.edges_);
+    else edges_.insert(edges_.end(), more.edges_.begin(), more.edges_.end());
+    more.edges_.clear();
+}
+
 void CallEdges::addTo(ProjectIR& model) {
     // The views point into the model's keys, so an id is one address: edges sort and repeat by
     // address, and each is put into the sets once.

@@ -41,6 +41,7 @@ class CallEdges {
 public:
     /// A symbol never gets an edge to itself.
     void add(Symbol& caller, std::string_view callerId, std::string_view calleeId);
+    void append(CallEdges&& more);
     /// Records every edge both ways and forgets them.
     void addTo(ProjectIR& model);
 
@@ -53,7 +54,8 @@ private:
     std::vector<Edge> edges_;
 };
 
-/// Gathers the call edges of one file's record.
+/// Gathers the call edges of one file's record; only reads the model, so records may be
+/// gathered on several threads at once.
 void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
                         ProjectIR& model, CallEdges& edges);
 

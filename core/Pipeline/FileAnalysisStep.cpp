@@ -42,7 +42,8 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
     const std::string bytes = readFileBytes(file.url);
     const std::string hash = sha256Hex(bytes);
 
-    const std::optional<std::filesystem::path> location = ProjectCache::fileRecordURL(context.rootURL, file.relPath);
+    const std::optional<std::filesystem::path> location =
+        context.recordsFolder ? std::optional(ProjectCache::recordURLIn(*context.recordsFolder, file.relPath)) : std::nullopt;
     if (location)
         if (auto reused = reusableRecord(*location, hash, file.relPath, context)) return std::move(*reused);
 

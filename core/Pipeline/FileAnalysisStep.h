@@ -21,6 +21,8 @@ struct TSConfigResolver;
 /// What every step of one scan shares; nothing in it changes while the scan runs.
 struct FileStepContext {
     std::filesystem::path rootURL;
+    /// Where the records go; nothing when the cache folder cannot be had.
+    std::optional<std::filesystem::path> recordsFolder;
     const PluginByExt* pluginByExt = nullptr;
     const TSConfigResolver* tsconfig = nullptr;
     /// Polled at the start of the step and now and then while it parses and analyses.

@@ -40,7 +40,10 @@ struct Scratch {
         tsconfig = TSConfigResolver::loadIfPresent(root.path());
     }
 
-    FileStepContext context() const { return FileStepContext{root.path(), &pluginByExt, tsconfig ? &*tsconfig : nullptr, {}}; }
+    FileStepContext context() const {
+        return FileStepContext{root.path(), ProjectCache::recordsFolderURL(root.path()), &pluginByExt,
+                               tsconfig ? &*tsconfig : nullptr, {}};
+    }
 };
 
 bool wellFormed(const Symbol& symbol, std::string_view relPath) {
