@@ -181,8 +181,10 @@ private:
             probes_.add(relPath, result.recordDigest, result.probes, root_);
             ledgerChanged_ = true;
         }
-        for (const Symbol& symbol : record.symbols)
-            model_.symbols.insert_or_assign(symbol.id, Symbol{symbol.id, symbol.kind, symbol.range, {}, {}});
+        for (Symbol& symbol : record.symbols) {
+            std::string id = symbol.id;
+            model_.symbols.insert_or_assign(std::move(id), Symbol{std::move(symbol.id), symbol.kind, symbol.range, {}, {}});
+        }
         for (auto& diagnostic : record.diagnostics) diagnostics_.push_back(std::move(diagnostic));
         // Call sites normally go back to disk and are read again when linking; a record the
         // cache could not take is kept so that its calls still become edges.
