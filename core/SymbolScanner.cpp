@@ -128,7 +128,7 @@ public:
             if (batch.size() >= batchLimit) {
                 // The batch goes to the workers at once; the one before it is merged while it
                 // runs, so that the workers do not stand idle at every batch's end.
-                flush(runner, batch, storedProbes, batchLimit);
+                flush(runner, batch, batchLimit);
                 std::this_thread::yield();
             }
         });
@@ -136,11 +136,10 @@ public:
             runner.cancelAndDrain();
             throw SymbolScannerError::cancelled();
         }
-        flush(runner, batch, storedProbes, 0);
+        flush(runner, batch, 0);
 
         linkCalls(pool);
-        // Unchanged when every entry was carried over and none was dropped.
-        if (ledgerChanged_ || probes_.fileCount() != storedProbes.fileCount()) ProjectCache::saveProbeLedger(probes_, root_);
+        storeProbeLedger(storedProbes);
         return std::move(model_);
     }
 
@@ -151,8 +150,7 @@ private:
 
     /// Starts the batch's steps, then merges finished outcomes until no more than `leaveInWork`
     /// steps remain outstanding.
-    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch, const ProbeLedger& storedProbes,
-               std::size_t leaveInWork) {
+    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch, std::size_t leaveInWork) {
         outstanding_ += batch.size();
         runner.start(std::move(batch));
         batch.clear();
@@ -169,18 +167,14 @@ private:
             }
             ++finishedFiles_;
             report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
-            if (outcome.result.record) merge(std::move(outcome.file.relPath), std::move(outcome.result), storedProbes);
+            if (outcome.result.record) merge(std::move(outcome.file.relPath), std::move(outcome.result));
         }
     }
 
-    void merge(std::string relPath, FileStepResult&& result, const ProbeLedger& storedProbes) {
+    void merge(std::string relPath, FileStepResult&& result) {
         CachedFileResult& record = *result.record;
-        if (result.reused) {
-            probes_.carryOver(relPath, storedProbes, *storedProbes.find(relPath));
-        } else if (result.stored) {
-            probes_.add(relPath, result.recordDigest, result.probes, root_);
-            ledgerChanged_ = true;
-        }
+        if (result.reused) reusedFiles_.push_back(relPath);
+        else if (result.stored) freshProbes_.add(relPath, result.recordDigest, result.probes, root_);
         for (Symbol& symbol : record.symbols) {
             std::string id = symbol.id;
             model_.symbols.insert_or_assign(std::move(id), Symbol{std::move(symbol.id), symbol.kind, symbol.range, {}, {}});
@@ -193,6 +187,15 @@ private:
             record.diagnostics.clear();
             unstored_.insert_or_assign(std::move(relPath), std::move(record));
         }
+    }
+
+    /// What this scan's records depend on: the fresh entries and those of the reused records.
+    /// Left as it is when no record was analysed afresh and none was dropped.
+    void storeProbeLedger(const ProbeLedger& storedProbes) {
+        if (freshProbes_.fileCount() == 0 && reusedFiles_.size() == storedProbes.fileCount()) return;
+        ProbeLedger ledger = std::move(freshProbes_);
+        for (const std::string& relPath : reusedFiles_) ledger.carryOver(relPath, storedProbes, *storedProbes.find(relPath));
+        ProjectCache::saveProbeLedger(ledger, root_);
     }
 
     void linkCalls(WorkerPool& pool) {
@@ -260,9 +263,10 @@ private:
     std::size_t outstanding_ = 0;
     std::vector<ResolutionDiagnostic> diagnostics_;
     std::unordered_map<std::string, CachedFileResult> unstored_;
-    /// What this scan's records depend on, stored when the scan completes.
-    ProbeLedger probes_;
-    bool ledgerChanged_ = false;
+    /// The ledger entries of the records this scan analysed afresh and stored, and the files
+    /// whose stored records (and entries) it reused.
+    ProbeLedger freshProbes_;
+    std::vector<std::string> reusedFiles_;
 };
 
 } // namespace
