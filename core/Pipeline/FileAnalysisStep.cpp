@@ -4,6 +4,7 @@
 #include "Cache/ProjectCache.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
+#include "Support/BackgroundDisposal.h"
 #include "Support/FileBytes.h"
 #include "SymbolScanner.h"
 
@@ -12,6 +13,14 @@ namespace lanternmoth {
 namespace {
 
 bool cancelled(const FileStepContext& context) { return context.isCancelled && context.isCancelled(); }
+
+/// The cancellation error, with the step's tree (and partial results) freed in the background:
+/// a cancelled scan ends without waiting for a tree of millions of nodes to be taken apart.
+SymbolScannerError cancelledLeaving(ts::TreePtr tree, FileAnalysisResult partial = {}) {
+    disposeInBackground([tree = std::shared_ptr<TSTree>(std::move(tree)),
+                         partial = std::make_shared<FileAnalysisResult>(std::move(partial))] {});
+    return SymbolScannerError::cancelled();
+}
 
 /// The stored record, when it was made from these bytes and in a tree that answers every
 /// existence question of its analysis the same way.
@@ -56,7 +65,7 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
     ts::Parser parser;
     parser.setLanguage(plugin->second->language(file.ext));
     ts::TreePtr tree = parser.parseUtf16(source, context.isCancelled);
-    if (cancelled(context)) throw SymbolScannerError::cancelled();
+    if (cancelled(context)) throw cancelledLeaving(std::move(tree));
     if (!tree) throw SymbolScannerError::parseFailed(file.url);
 
     FileStepResult result;
@@ -64,7 +73,7 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
     FileAnalysisResult analysis =
         plugin->second->analyzeFile({file.url, file.relPath, context.rootURL, source, tree.get(), context.tsconfig,
                                      context.isCancelled ? &context.isCancelled : nullptr});
-    if (cancelled(context)) throw SymbolScannerError::cancelled();
+    if (cancelled(context)) throw cancelledLeaving(std::move(tree), std::move(analysis));
     result.probes = probes.take();
     tree.reset();
 
