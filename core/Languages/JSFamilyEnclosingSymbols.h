@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lanternmoth {
@@ -37,13 +38,16 @@ private:
         std::optional<std::size_t> symbol;
     };
 
+    void walk(TSNode root, const std::function<bool()>* stop);
     Scope scopeOf(TSNode node, const Scope& parent);
     std::size_t addId(TSNode name, bool isMethod);
 
     std::u16string_view source_;
     std::string fileRelPath_;
     std::vector<SharedText> ids_;
-    std::unordered_map<const void*, std::size_t> symbolOfCall_;
+    /// (call node id, index into ids_), sorted once the walk is over: a file of a million calls
+    /// would otherwise hold, and free, a million hash nodes.
+    std::vector<std::pair<const void*, std::size_t>> symbolOfCall_;
     /// One id per declarator, however many arrow functions it holds.
     std::unordered_map<const void*, std::size_t> symbolOfDeclarator_;
 };

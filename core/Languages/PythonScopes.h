@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lanternmoth {
@@ -38,13 +38,16 @@ private:
         std::optional<std::size_t> enclosing;
     };
 
+    void walk(TSNode root, const std::function<void(TSNode)>& onImportStatement, const std::function<bool()>* stop);
     Context enter(TSNode node, const Context& parent);
 
     std::u16string_view source_;
     std::string fileRelPath_;
     std::vector<SharedText> ids_;
-    std::unordered_map<const void*, bool> definitionInsideClass_;
-    std::unordered_map<const void*, std::optional<std::size_t>> callEnclosing_;
+    /// By node id, sorted once the walk is over: a file of a million calls would otherwise hold,
+    /// and free, a million hash nodes.
+    std::vector<std::pair<const void*, bool>> definitionInsideClass_;
+    std::vector<std::pair<const void*, std::optional<std::size_t>>> callEnclosing_;
 };
 
 } // namespace lanternmoth
