@@ -12,14 +12,14 @@ namespace lanternmoth {
 class SharedText {
 public:
     SharedText() = default;
-    SharedText(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {}
-    SharedText(const char* text) : SharedText(std::string(text)) {}
+    SharedText(std::string text);
+    SharedText(const char* text);
 
     const std::string& str() const { return text_ ? *text_ : empty(); }
     operator const std::string&() const { return str(); }
 
-    bool operator==(const SharedText& other) const { return text_ == other.text_ || str() == other.str(); }
-    bool operator==(std::string_view other) const { return str() == other; }
+    bool operator==(const SharedText& other) const;
+    bool operator==(std::string_view other) const;
 
 private:
     static const std::string& empty();
@@ -27,6 +27,6 @@ private:
     std::shared_ptr<const std::string> text_;
 };
 
-inline std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.str(); }
+std::ostream& operator<<(std::ostream& out, const SharedText& text);
 
 } // namespace lanternmoth
