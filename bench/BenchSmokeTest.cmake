@@ -79,8 +79,9 @@ if(NOT exported MATCHES "^{\n")
   message(FATAL_ERROR "the export is not pretty project-model JSON: ${exported}")
 endif()
 set(compare_lines "files: 120\n" "read\\+hash floor seconds: ${number}\n" "parse floor seconds: ${number}\n"
-    "query floor seconds: ${number}\n" "cold scan seconds: ${number}\n" "warm scan seconds: ${number}\n"
-    "cold / query floor: ${number}\n" "warm / read floor: ${number}\n" "peak RSS MiB: ${number}\n")
+    "query floor seconds: ${number}\n" "one-pass query floor seconds: ${number}\n" "cold scan seconds: ${number}\n"
+    "warm scan seconds: ${number}\n" "cold / query floor: ${number}\n" "cold / one-pass query floor: ${number}\n"
+    "warm / read floor: ${number}\n" "peak RSS MiB: ${number}\n")
 run_bench("${compare_lines}" compare ${WORK}/project --parallel 2)
 
 if(EXPORT)

@@ -20,9 +20,9 @@ std::optional<Command> commandFromWord(const std::string& word) {
 /// The options each command accepts; anything else is a mistake worth stopping for, because a
 /// silently ignored "--parallel" would make a benchmark measure something else than intended.
 const std::set<std::string>& optionsOf(Command command) {
-    static const std::set<std::string> scan{"--parallel", "--batch", "--export"};
+    static const std::set<std::string> scan{"--parallel", "--batch", "--export", "--cancel-after-ms"};
     static const std::set<std::string> compare{"--parallel"};
-    static const std::set<std::string> gen{"--files"};
+    static const std::set<std::string> gen{"--files", "--shape"};
     static const std::set<std::string> none;
     static const std::set<std::string> exportGraph{"--format", "--out"};
     static const std::set<std::string> frames{"--symbols", "--edges"};
@@ -53,6 +53,8 @@ void applyOption(BenchOptions& options, const std::string& option, const std::st
     else if (option == "--format") options.format = value;
     else if (option == "--symbols") options.symbols = positiveInteger(option, value);
     else if (option == "--edges") options.edges = positiveInteger(option, value);
+    else if (option == "--shape") options.shape = value;
+    else if (option == "--cancel-after-ms") options.cancelAfterMs = positiveInteger(option, value);
 }
 
 } // namespace
@@ -90,9 +92,10 @@ BenchOptions parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
     return "usage:\n"
-           "  lanternmoth-bench scan ROOT [--parallel N] [--batch N] [--export FILE]\n"
+           "  lanternmoth-bench scan ROOT [--parallel N] [--batch N] [--export FILE] [--cancel-after-ms N]\n"
            "  lanternmoth-bench compare ROOT [--parallel N]\n"
-           "  lanternmoth-bench gen DIR --files N\n"
+           "  lanternmoth-bench gen DIR --files N [--shape js-deep|py-deep|js-wide|js-rows]\n"
+           "    (with --shape: one file of that shape, N terms or lines)\n"
            "  lanternmoth-bench frames DIR [--symbols N --edges M]  # graph frame times (needs a display)\n"
            "  lanternmoth-bench gui-scan ROOT          # the window's event-loop gaps during a scan\n"
            "  lanternmoth-bench export ROOT --format json|dot|svg|png --out FILE\n"

@@ -30,8 +30,13 @@ struct BenchOptions {
     /// Only for export, where it is required: "json", "dot", "svg" or "png", checked by the
     /// export command itself, which knows the formats.
     std::string format;
-    /// Only for gen, where it is required.
+    /// Only for scan: cancel the scan after this many milliseconds and report how long it took
+    /// to end.
+    std::optional<std::int64_t> cancelAfterMs;
+    /// Only for gen, which needs either: a synthetic project of that many files, or one file
+    /// of a named shape repeated `files` times.
     std::int64_t files = 0;
+    std::optional<std::string> shape;
     /// Only for frames: the shape of a synthetic project to write into the folder first.
     std::int64_t symbols = 0;
     std::int64_t edges = 0;

@@ -1,9 +1,9 @@
 #include "CompareCommand.h"
 
-#include "FileBytes.h"
 #include "ResourceUsage.h"
 #include "ScanFloors.h"
 #include "ScopedDataHome.h"
+#include "Support/FileBytes.h"
 #include "TimedScan.h"
 
 #include <iomanip>
@@ -37,6 +37,7 @@ int runCompareCommand(const BenchOptions& options, std::ostream& out) {
     const double readFloor = measureFloor(accepted, FloorDepth::readAndHash, threads);
     const double parseFloor = measureFloor(accepted, FloorDepth::parse, threads);
     const double queryFloor = measureFloor(accepted, FloorDepth::query, threads);
+    const double onePassFloor = measureFloor(accepted, FloorDepth::onePassQuery, threads);
     double cold = 0;
     double warm = 0;
     std::int64_t scannedFiles = 0;
@@ -54,9 +55,11 @@ int runCompareCommand(const BenchOptions& options, std::ostream& out) {
     printSeconds(out, "read+hash floor", readFloor);
     printSeconds(out, "parse floor", parseFloor);
     printSeconds(out, "query floor", queryFloor);
+    printSeconds(out, "one-pass query floor", onePassFloor);
     printSeconds(out, "cold scan", cold);
     printSeconds(out, "warm scan", warm);
     printRatio(out, "cold / query floor", cold, queryFloor);
+    printRatio(out, "cold / one-pass query floor", cold, onePassFloor);
     printRatio(out, "warm / read floor", warm, readFloor);
     out << std::setprecision(1) << "peak RSS MiB: " << peakResidentMiB() << '\n';
     return 0;

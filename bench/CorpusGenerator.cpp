@@ -3,6 +3,7 @@
 #include "CorpusLayout.h"
 #include "CorpusSources.h"
 #include "ResourceUsage.h"
+#include "ShapeGenerator.h"
 
 #include <fstream>
 #include <iomanip>
@@ -55,7 +56,8 @@ void generateCorpus(const fs::path& folder, std::int64_t files) {
 
 int runGenCommand(const BenchOptions& options, std::ostream& out) {
     Stopwatch stopwatch;
-    generateCorpus(options.folder, options.files);
+    if (options.shape) generateShape(options.folder, *options.shape, options.files);
+    else generateCorpus(options.folder, options.files);
     out << "files: " << options.files << '\n'
         << std::fixed << std::setprecision(3) << "seconds: " << stopwatch.elapsedSeconds() << '\n';
     return 0;

@@ -2,15 +2,17 @@
 
 #include "Cache/Hashing.h"
 #include "Config/LanternmothConfig.h"
-#include "FileBytes.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
 #include "ParallelFor.h"
+#include "Parsing/QuerySet.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
 #include "ResourceUsage.h"
+#include "Support/FileBytes.h"
 #include "SymbolScanner.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -19,7 +21,11 @@ namespace lanternmoth::bench {
 
 namespace {
 
-using QueryTable = std::unordered_map<std::string, std::vector<ts::Query>>;
+struct FileQueries {
+    std::vector<ts::Query> separate;
+    std::optional<ts::QuerySet> onePass;
+};
+using QueryTable = std::unordered_map<std::string, FileQueries>;
 
 /// The exact texts the plugin compiles; a plugin this program does not know adds no queries,
 /// which only lowers the floor.
@@ -34,20 +40,21 @@ std::vector<std::string_view> querySourcesOf(const LanguagePlugin& plugin) {
 QueryTable compileQueries(const PluginByExt& pluginByExt) {
     QueryTable table;
     for (const auto& [ext, plugin] : pluginByExt) {
-        std::vector<ts::Query>& queries = table[ext];
-        for (std::string_view source : querySourcesOf(*plugin))
-            if (auto query = ts::Query::compile(plugin->language(ext), source)) queries.push_back(std::move(*query));
+        FileQueries& queries = table[ext];
+        const std::vector<std::string_view> sources = querySourcesOf(*plugin);
+        for (std::string_view source : sources)
+            if (auto query = ts::Query::compile(plugin->language(ext), source)) queries.separate.push_back(std::move(*query));
+        queries.onePass.emplace(plugin->language(ext), sources);
     }
     return table;
 }
 
-void drainMatches(const std::vector<ts::Query>& queries, TSNode root) {
-    for (const ts::Query& query : queries) {
-        ts::QueryCursor cursor;
-        cursor.exec(query, root);
-        while (cursor.nextMatch()) {
-        }
+void drainMatches(const FileQueries& queries, FloorDepth depth, const TSTree* tree) {
+    if (depth == FloorDepth::onePassQuery) {
+        queries.onePass->forEachMatch(tree, nullptr, [](std::size_t, const ts::Match&) {});
+        return;
     }
+    for (const ts::Query& query : queries.separate) ts::forEachMatch(query, tree, nullptr, [](const ts::Match&) {});
 }
 
 void runFloorStep(const EnumeratedFile& file, const LanguagePlugin& plugin, FloorDepth depth,
@@ -63,7 +70,7 @@ void runFloorStep(const EnumeratedFile& file, const LanguagePlugin& plugin, Floo
     if (!tree) throw std::runtime_error("no syntax tree for " + file.url.string());
     if (depth == FloorDepth::parse) return;
 
-    drainMatches(queries.at(file.ext), ts_tree_root_node(tree.get()));
+    drainMatches(queries.at(file.ext), depth, tree.get());
 }
 
 } // namespace
@@ -78,7 +85,7 @@ AcceptedFiles acceptedFiles(const std::filesystem::path& root) {
 }
 
 double measureFloor(const AcceptedFiles& accepted, FloorDepth depth, std::size_t threads) {
-    const QueryTable queries = depth == FloorDepth::query ? compileQueries(accepted.pluginByExt) : QueryTable();
+    const QueryTable queries = depth >= FloorDepth::query ? compileQueries(accepted.pluginByExt) : QueryTable();
     Stopwatch stopwatch;
     parallelFor(accepted.files.size(), threads, [&](std::size_t i) {
         const EnumeratedFile& file = accepted.files[i];

@@ -2,7 +2,7 @@
 // Lower bounds for a scan's time: the work that any implementation of the scan, and of the
 // plugins, must at least do for the files the scan accepts.
 
-#include "SourceWalk.h"
+#include "Pipeline/SourceWalk.h"
 
 #include <cstddef>
 #include <filesystem>
@@ -25,9 +25,12 @@ enum class FloorDepth {
     readAndHash,
     /// Then decode to UTF-16 and parse with the file's grammar.
     parse,
-    /// Then run every query of the file's plugin over the tree, draining every match: all a
-    /// cold scan must do before its own analysis and its cache writes.
+    /// Then run every query of the file's plugin over the tree, one pass per query, draining
+    /// every match.
     query,
+    /// The same patterns, each plugin's compiled together and run in one pass, as the plugins
+    /// run them: all a cold scan must do before its own analysis and its cache writes.
+    onePassQuery,
 };
 
 /// Seconds for the work of `depth` over every file on `threads` threads. Queries are compiled

@@ -1,7 +1,7 @@
 #include "ImpactGraph.h"
 
-#include "HashCombine.h"
-#include "JsonReading.h"
+#include "Support/HashCombine.h"
+#include "Support/JsonReading.h"
 
 namespace lanternmoth {
 

@@ -2,9 +2,9 @@
 // The project model: symbols keyed by id, their source ranges and call references, and the
 // import diagnostics of the scan that produced it.
 
-#include "JsonElement.h"
-#include "JsonFields.h"
 #include "Resolution/ResolutionDiagnostic.h"
+#include "Support/JsonElement.h"
+#include "Support/JsonFields.h"
 
 #include <chrono>
 #include <cstdint>

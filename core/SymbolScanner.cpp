@@ -1,15 +1,16 @@
 #include "SymbolScanner.h"
 
-#include "BatchRunner.h"
-#include "WorkerPool.h"
-#include "CallLinker.h"
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
-#include "FileBytes.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
+#include "Pipeline/BatchRunner.h"
+#include "Pipeline/CallLinker.h"
+#include "Pipeline/ProbeAnswers.h"
+#include "Pipeline/WorkerPool.h"
 #include "Resolution/TSConfigResolver.h"
-#include "RunSeededHash.h"
+#include "Support/FileBytes.h"
+#include "Support/RunSeededHash.h"
 
 #include <algorithm>
 #include <latch>
@@ -51,6 +52,8 @@ namespace {
 constexpr std::int64_t kCacheSchema = 3;
 constexpr std::int64_t kLinkYieldInterval = 500;
 constexpr std::size_t kLinkChunkSize = 256;
+constexpr std::chrono::milliseconds kSlowFilePoll{100};
+constexpr std::chrono::milliseconds kSlowFileAge{1000};
 
 /// The bytes of the root's "tsconfig.json", else of its "jsconfig.json", hashed as stored.
 std::optional<std::string> tsconfigHash(const fs::path& root) {
@@ -106,10 +109,14 @@ public:
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::optional<TSConfigResolver> tsconfig = TSConfigResolver::loadIfPresent(root_);
         alignCache(root_, cacheKeyHash(active_, config, tsconfigHash(root_)));
+        const ProbeLedger storedProbes = ProjectCache::loadProbeLedger(root_);
+        ProbeAnswers probeAnswers(storedProbes, root_);
 
         const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
-        FileStepContext context{root_, &pluginByExt, tsconfig ? &*tsconfig : nullptr, isCancelled_};
+        recordsFolder_ = ProjectCache::recordsFolderURL(root_);
+        FileStepContext context{root_,         recordsFolder_, &pluginByExt, tsconfig ? &*tsconfig : nullptr,
+                                isCancelled_, &storedProbes,  &probeAnswers};
         WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
 
@@ -119,14 +126,20 @@ public:
         bool finished = walkSourceFiles(root_, exclude_, pluginByExt, isCancelled_, [&](EnumeratedFile&& file) {
             batch.push_back(std::move(file));
             if (batch.size() >= batchLimit) {
-                flush(runner, batch);
+                // The batch goes to the workers at once; the one before it is merged while it
+                // runs, so that the workers do not stand idle at every batch's end.
+                flush(runner, batch, batchLimit);
                 std::this_thread::yield();
             }
         });
-        if (!finished) throw SymbolScannerError::cancelled();
-        if (!batch.empty()) flush(runner, batch);
+        if (!finished) {
+            runner.cancelAndDrain();
+            throw SymbolScannerError::cancelled();
+        }
+        flush(runner, batch, 0);
 
         linkCalls(pool);
+        storeProbeLedger(storedProbes);
         return std::move(model_);
     }
 
@@ -135,51 +148,71 @@ private:
         if (progress_) progress_(ScanProgress{phase, processed, std::max<std::int64_t>(total_, 1), std::move(currentPath)});
     }
 
-    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch) {
-        const std::size_t count = batch.size();
+    /// Starts the batch's steps, then merges finished outcomes until no more than `leaveInWork`
+    /// steps remain outstanding.
+    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch, std::size_t leaveInWork) {
+        outstanding_ += batch.size();
         runner.start(std::move(batch));
         batch.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            BatchRunner::Outcome outcome = runner.takeNext();
+        for (; outstanding_ > leaveInWork; --outstanding_) {
+            std::optional<BatchRunner::Outcome> next;
+            // While nothing finishes, name the file that has been in work for long, so that a
+            // person sees what is slow (and may exclude it).
+            while (!(next = runner.takeNext(kSlowFilePoll)))
+                if (auto slow = runner.nextSlowFile(kSlowFileAge)) report(ScanPhase::parsing, finishedFiles_, *slow);
+            BatchRunner::Outcome& outcome = *next;
             if (outcome.error) {
                 runner.cancelAndDrain();
                 std::rethrow_exception(outcome.error);
             }
             ++finishedFiles_;
             report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
-            if (outcome.result.record) merge(std::move(outcome.file.relPath), std::move(*outcome.result.record),
-                                             outcome.result.stored);
+            if (outcome.result.record) merge(std::move(outcome.file.relPath), std::move(outcome.result));
         }
     }
 
-    void merge(std::string relPath, CachedFileResult&& record, bool stored) {
-        for (const Symbol& symbol : record.symbols)
-            model_.symbols.insert_or_assign(symbol.id, Symbol{symbol.id, symbol.kind, symbol.range, {}, {}});
+    void merge(std::string relPath, FileStepResult&& result) {
+        CachedFileResult& record = *result.record;
+        if (result.reused) reusedFiles_.push_back(relPath);
+        else if (result.stored) freshProbes_.add(relPath, result.recordDigest, result.probes, root_);
+        for (Symbol& symbol : record.symbols) {
+            std::string id = symbol.id;
+            model_.symbols.insert_or_assign(std::move(id), Symbol{std::move(symbol.id), symbol.kind, symbol.range, {}, {}});
+        }
         for (auto& diagnostic : record.diagnostics) diagnostics_.push_back(std::move(diagnostic));
         // Call sites normally go back to disk and are read again when linking; a record the
         // cache could not take is kept so that its calls still become edges.
-        if (!stored && !record.calls.empty()) {
+        if (!result.stored && !record.calls.empty()) {
             record.symbols.clear();
             record.diagnostics.clear();
             unstored_.insert_or_assign(std::move(relPath), std::move(record));
         }
     }
 
+    /// What this scan's records depend on: the fresh entries and those of the reused records.
+    /// Left as it is when no record was analysed afresh and none was dropped.
+    void storeProbeLedger(const ProbeLedger& storedProbes) {
+        if (freshProbes_.fileCount() == 0 && reusedFiles_.size() == storedProbes.fileCount()) return;
+        ProbeLedger ledger = std::move(freshProbes_);
+        for (const std::string& relPath : reusedFiles_) ledger.carryOver(relPath, storedProbes, *storedProbes.find(relPath));
+        ProjectCache::saveProbeLedger(ledger, root_);
+    }
+
     void linkCalls(WorkerPool& pool) {
         report(ScanPhase::linking, 0, std::nullopt);
         const SymbolNameIndex nameIndex = symbolNameIndex(model_);
+        CallEdges edges;
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::int64_t linked = 0;
         std::vector<EnumeratedFile> chunk;
-        // Records are read and decoded on the workers a chunk at a time; linking itself, and
-        // every report, stays on this thread in walk order.
+        // Records are read, decoded and turned into call edges on the workers a chunk at a time;
+        // the model changes, and every report is sent, on this thread in walk order.
         auto linkChunk = [&] {
-            std::vector<std::optional<CachedFileResult>> records = loadRecords(pool, chunk);
+            std::vector<CallEdges> chunkEdges = gatherEdges(pool, chunk, nameIndex);
             for (std::size_t i = 0; i < chunk.size(); ++i) {
                 ++linked;
                 report(ScanPhase::linking, linked, chunk[i].relPath);
-                if (!records[i]) continue;
-                linkRecord(*records[i], chunk[i].relPath, nameIndex, model_);
+                edges.append(std::move(chunkEdges[i]));
                 if (linked % kLinkYieldInterval == 0) std::this_thread::yield();
             }
             chunk.clear();
@@ -190,28 +223,31 @@ private:
         });
         if (!finished) throw SymbolScannerError::cancelled();
         linkChunk();
+        edges.addTo(model_);
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);
     }
 
-    /// The records of the files, in their order: kept ones from memory, the rest from disk.
-    std::vector<std::optional<CachedFileResult>> loadRecords(WorkerPool& pool, const std::vector<EnumeratedFile>& files) {
-        std::vector<std::optional<CachedFileResult>> records(files.size());
+    /// The call edges of each file's record, in the files' order: kept records from memory, the
+    /// rest from disk. The model is only read meanwhile.
+    std::vector<CallEdges> gatherEdges(WorkerPool& pool, const std::vector<EnumeratedFile>& files,
+                                       const SymbolNameIndex& nameIndex) {
+        std::vector<CallEdges> edges(files.size());
         std::latch done(static_cast<std::ptrdiff_t>(files.size()));
         for (std::size_t i = 0; i < files.size(); ++i) {
-            if (auto kept = unstored_.find(files[i].relPath); kept != unstored_.end()) {
-                records[i] = std::move(kept->second);
-                done.count_down();
-                continue;
-            }
-            pool.post([&, i] {
-                records[i] = ProjectCache::loadFile(root_, files[i].relPath);
+            std::optional<CachedFileResult> kept;
+            if (auto found = unstored_.find(files[i].relPath); found != unstored_.end()) kept = std::move(found->second);
+            pool.post([&, i, kept = std::move(kept)]() mutable {
+                std::optional<CachedFileResult> record = std::move(kept);
+                if (!record && recordsFolder_)
+                    record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, files[i].relPath));
+                if (record) collectRecordEdges(*record, files[i].relPath, nameIndex, model_, edges[i]);
                 done.count_down();
             });
         }
         done.wait();
-        return records;
+        return edges;
     }
 
     const fs::path root_;
@@ -219,11 +255,18 @@ private:
     const ScanCancelCallback& isCancelled_;
     const PathGlobMatcher exclude_;
     const std::vector<PluginPtr> active_;
+    std::optional<fs::path> recordsFolder_;
     ProjectIR model_;
     std::int64_t total_ = 0;
     std::int64_t finishedFiles_ = 0;
+    /// Steps started and not merged yet.
+    std::size_t outstanding_ = 0;
     std::vector<ResolutionDiagnostic> diagnostics_;
     std::unordered_map<std::string, CachedFileResult> unstored_;
+    /// The ledger entries of the records this scan analysed afresh and stored, and the files
+    /// whose stored records (and entries) it reused.
+    ProbeLedger freshProbes_;
+    std::vector<std::string> reusedFiles_;
 };
 
 } // namespace

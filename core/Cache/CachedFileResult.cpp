@@ -1,15 +1,23 @@
 #include "Cache/CachedFileResult.h"
 
-#include "HashCombine.h"
-#include "JsonReading.h"
+#include "Support/HashCombine.h"
+#include "Support/JsonReading.h"
+
+#include <unordered_map>
 
 namespace lanternmoth {
 
 namespace {
 
-CachedCallSite callSiteFromJson(JsonElement v) {
+/// The calls of one caller share its id, as they did when the record was made.
+using CallerIds = std::unordered_map<std::string_view, SharedText>;
+
+CachedCallSite callSiteFromJson(JsonElement v, CallerIds& callers) {
     using namespace json_reading;
-    return CachedCallSite{std::string(requireString(v, "callerId")), std::string(requireString(v, "calleeName"))};
+    const std::string_view callerId = requireString(v, "callerId");
+    auto known = callers.find(callerId);
+    if (known == callers.end()) known = callers.emplace(callerId, SharedText(std::string(callerId))).first;
+    return CachedCallSite{known->second, std::string(requireString(v, "calleeName"))};
 }
 
 CachedFileResult cachedFileResultFromJson(JsonElement v) {
@@ -23,7 +31,8 @@ CachedFileResult cachedFileResultFromJson(JsonElement v) {
         r.imports.emplace(name, asString(path, "imports"));
     const JsonArray calls = asArray(require(v, "calls"), "calls");
     r.calls.reserve(calls.size());
-    for (JsonElement c : calls) r.calls.push_back(callSiteFromJson(c));
+    CallerIds callers;
+    for (JsonElement c : calls) r.calls.push_back(callSiteFromJson(c, callers));
     for (JsonElement d : asArray(require(v, "diagnostics"), "diagnostics"))
         r.diagnostics.push_back(diagnosticFromJson(d));
     return r;
@@ -31,7 +40,7 @@ CachedFileResult cachedFileResultFromJson(JsonElement v) {
 
 } // namespace
 
-Json toJson(const CachedCallSite& c) { return Json{{"callerId", c.callerId}, {"calleeName", c.calleeName}}; }
+Json toJson(const CachedCallSite& c) { return Json{{"callerId", c.callerId.str()}, {"calleeName", c.calleeName}}; }
 
 Json toJson(const CachedFileResult& r) {
     Json symbols = Json::array();
@@ -57,7 +66,7 @@ CachedFileResult decodeCachedFileResult(std::string_view bytes) {
 
 std::size_t std::hash<lanternmoth::CachedCallSite>::operator()(const lanternmoth::CachedCallSite& c) const noexcept {
     std::size_t seed = 0;
-    lanternmoth::hashCombine(seed, c.callerId);
+    lanternmoth::hashCombine(seed, c.callerId.str());
     lanternmoth::hashCombine(seed, c.calleeName);
     return seed;
 }

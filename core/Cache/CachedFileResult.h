@@ -2,6 +2,7 @@
 // One cache record per source file: what its plugin found, keyed by the hash of its bytes.
 
 #include "ImpactGraph.h"
+#include "Support/SharedText.h"
 
 #include <map>
 #include <string>
@@ -11,8 +12,8 @@
 namespace lanternmoth {
 
 struct CachedCallSite {
-    /// The id of the symbol that encloses the call.
-    std::string callerId;
+    /// The id of the symbol that encloses the call, shared by the calls of one caller.
+    SharedText callerId;
     /// The called identifier as written.
     std::string calleeName;
 

@@ -1,14 +1,16 @@
 #include "Cache/ProjectCache.h"
 
 #include "Cache/Hashing.h"
-#include "FileBytes.h"
-#include "Paths.h"
+#include "Cache/RecordEncoding.h"
+#include "Support/FileBytes.h"
+#include "Support/Paths.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
 namespace lanternmoth {
@@ -73,6 +75,12 @@ std::optional<fs::path> projectDirURL(const fs::path& projectRoot) {
     return folder;
 }
 
+std::optional<fs::path> probeLedgerURL(const fs::path& projectRoot) {
+    auto folder = projectDirURL(projectRoot);
+    if (!folder) return std::nullopt;
+    return *folder / "probes.bin";
+}
+
 std::optional<fs::path> metaURL(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
     if (!folder) return std::nullopt;
@@ -106,11 +114,17 @@ public:
     TemporarySibling(const TemporarySibling&) = delete;
     TemporarySibling& operator=(const TemporarySibling&) = delete;
 
-    bool write(const std::string& bytes) const {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        return !out.fail();
+    bool write(std::string_view bytes) const {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return false;
+        bool written = true;
+        for (std::size_t done = 0; written && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            written = n > 0;
+            if (written) done += static_cast<std::size_t>(n);
+        }
+        return ::close(fd) == 0 && written;
     }
 
     bool moveOverTarget() {
@@ -136,15 +150,17 @@ private:
 
 /// Readers (and a crash at any point) see the previous complete file or the new one. No
 /// fsync: after a power loss a torn file only ever decodes as a miss.
-bool saveDocument(const Json& document, const fs::path& file) {
-    std::string bytes;
+std::optional<std::string> encodeDocument(const Json& document) {
     try {
-        bytes = document.dump();
+        return document.dump();
     } catch (const Json::exception&) {
-        return false; // a text that is not valid UTF-8
+        return std::nullopt; // a text that is not valid UTF-8
     }
-    TemporarySibling temporary(file);
-    return temporary.write(bytes) && temporary.moveOverTarget();
+}
+
+bool saveDocument(const Json& document, const fs::path& file) {
+    std::optional<std::string> bytes = encodeDocument(document);
+    return bytes && saveBytes(*bytes, file);
 }
 
 void removeEverything(const fs::path& folder) {
@@ -163,9 +179,19 @@ std::optional<fs::path> cacheRootURL() {
 }
 
 std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_view relPath) {
+    auto folder = recordsFolderURL(projectRoot);
+    if (!folder) return std::nullopt;
+    return recordURLIn(*folder, relPath);
+}
+
+std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
     if (!folder) return std::nullopt;
-    return *folder / "files" / (sha256Hex(relPath) + ".json");
+    return *folder / "files";
+}
+
+fs::path recordURLIn(const fs::path& recordsFolder, std::string_view relPath) {
+    return recordsFolder / (sha256Hex(relPath) + ".json");
 }
 
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot) {
@@ -195,7 +221,27 @@ std::optional<CachedFileResult> loadRecord(const fs::path& recordFile) {
 }
 
 bool saveRecord(const CachedFileResult& record, const fs::path& recordFile) {
-    return saveDocument(toJson(record), recordFile);
+    std::optional<std::string> bytes = encodeRecord(record);
+    return bytes && saveBytes(*bytes, recordFile);
+}
+
+std::optional<std::string> encodeRecord(const CachedFileResult& record) { return encodeCachedFileResult(record); }
+
+bool saveBytes(std::string_view bytes, const fs::path& file) {
+    TemporarySibling temporary(file);
+    return temporary.write(bytes) && temporary.moveOverTarget();
+}
+
+ProbeLedger loadProbeLedger(const fs::path& projectRoot) {
+    auto file = probeLedgerURL(projectRoot);
+    if (!file) return {};
+    auto bytes = readFileIfPossible(*file);
+    return bytes ? ProbeLedger::decode(*bytes) : ProbeLedger{};
+}
+
+bool saveProbeLedger(const ProbeLedger& ledger, const fs::path& projectRoot) {
+    auto file = probeLedgerURL(projectRoot);
+    return file && saveBytes(ledger.encode(), *file);
 }
 
 void invalidateProject(const fs::path& projectRoot) {

@@ -2,10 +2,12 @@
 // The per-project analysis cache on disk:
 //   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/meta.json
 //   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/files/<sha256 of relPath>.json
+//   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/probes.bin (what the records' imports depended on)
 // Nothing here throws or reports: loads give nothing, stores do nothing on failure. Every
 // write replaces its file atomically, so readers (and crashes) never see a torn record.
 
 #include "Cache/CachedFileResult.h"
+#include "Cache/ProbeLedger.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -35,6 +37,10 @@ namespace fs = std::filesystem;
 std::optional<fs::path> cacheRootURL();
 /// The record file of one source file; nothing when the project folder cannot be had.
 std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_view relPath);
+/// The project's "files" folder, created if missing; nothing when it cannot be had. A scan asks
+/// once and names its records with recordURLIn().
+std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot);
+fs::path recordURLIn(const fs::path& recordsFolder, std::string_view relPath);
 
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot);
 /// Returns whether the metadata was stored.
@@ -47,6 +53,14 @@ bool saveFile(const CachedFileResult& record, const fs::path& projectRoot, std::
 std::optional<CachedFileResult> loadRecord(const fs::path& recordFile);
 /// Encodes (compact, sorted) and atomically replaces one record file; false on any failure.
 bool saveRecord(const CachedFileResult& record, const fs::path& recordFile);
+/// The bytes saveRecord() would write; nothing for a text that is not valid UTF-8.
+std::optional<std::string> encodeRecord(const CachedFileResult& record);
+/// Atomically replaces one file with the bytes; false on any failure.
+bool saveBytes(std::string_view bytes, const fs::path& file);
+
+/// An empty ledger when there is none or it is damaged.
+ProbeLedger loadProbeLedger(const fs::path& projectRoot);
+bool saveProbeLedger(const ProbeLedger& ledger, const fs::path& projectRoot);
 
 /// Empties the project's cache, leaving its folder and an empty "files" folder.
 void invalidateProject(const fs::path& projectRoot);

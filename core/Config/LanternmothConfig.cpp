@@ -1,7 +1,7 @@
 #include "Config/LanternmothConfig.h"
 
-#include "FileBytes.h"
-#include "Paths.h"
+#include "Support/FileBytes.h"
+#include "Support/Paths.h"
 
 namespace lanternmoth {
 

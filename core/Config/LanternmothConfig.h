@@ -1,7 +1,7 @@
 #pragma once
 // The configuration of one scan, and the per-project configuration file that may set it.
 
-#include "JsonFields.h"
+#include "Support/JsonFields.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "Diff/ProjectDiff.h"
 
-#include "HashCombine.h"
 #include "ImpactEngine.h"
+#include "Support/HashCombine.h"
 
 #include <algorithm>
 #include <iterator>

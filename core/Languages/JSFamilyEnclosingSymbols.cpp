@@ -5,9 +5,13 @@
 #include "Parsing/NodeText.h"
 #include "Parsing/TreeSitter.h"
 
+#include <algorithm>
+
 namespace lanternmoth {
 
 namespace {
+
+constexpr std::size_t kNodesPerStopCheck = 4096;
 
 class TreeCursor {
 public:
@@ -34,13 +38,20 @@ std::optional<TSNode> enclosingArrowVarDeclarator(TSNode node, const std::option
 } // namespace
 
 JSFamilyEnclosingSymbols::JSFamilyEnclosingSymbols(TSNode root, std::u16string_view source,
-                                                   std::string_view fileRelPath)
+                                                   std::string_view fileRelPath, const std::function<bool()>* stop)
     : source_(source), fileRelPath_(fileRelPath) {
+    walk(root, stop);
+    std::sort(symbolOfCall_.begin(), symbolOfCall_.end(),
+              [](const auto& a, const auto& b) { return std::less<const void*>()(a.first, b.first); });
+}
+
+void JSFamilyEnclosingSymbols::walk(TSNode root, const std::function<bool()>* stop) {
     // Depth-first with the cursor's own stack, one scope per node on the current path: a tree
     // nested thousands of levels deep must not recurse on the C++ stack.
     TreeCursor cursor(root);
     std::vector<Scope> path{scopeOf(root, Scope{})};
-    for (;;) {
+    for (std::size_t visited = 1;; ++visited) {
+        if (visited % kNodesPerStopCheck == 0 && stop && *stop && (*stop)()) return;
         if (cursor.firstChild()) {
             path.push_back(scopeOf(cursor.node(), path.back()));
             continue;
@@ -57,9 +68,12 @@ JSFamilyEnclosingSymbols::JSFamilyEnclosingSymbols(TSNode root, std::u16string_v
     }
 }
 
-std::optional<std::string> JSFamilyEnclosingSymbols::enclosingSymbolIdForJSFamily(TSNode call) const {
-    auto found = symbolOfCall_.find(call.id);
-    if (found == symbolOfCall_.end()) return std::nullopt;
+std::optional<SharedText> JSFamilyEnclosingSymbols::enclosingSymbolIdForJSFamily(TSNode call) const {
+    auto found = std::lower_bound(symbolOfCall_.begin(), symbolOfCall_.end(), call.id,
+                                  [](const std::pair<const void*, std::size_t>& entry, const void* id) {
+                                      return std::less<const void*>()(entry.first, id);
+                                  });
+    if (found == symbolOfCall_.end() || found->first != call.id) return std::nullopt;
     return ids_[found->second];
 }
 
@@ -76,7 +90,7 @@ JSFamilyEnclosingSymbols::Scope JSFamilyEnclosingSymbols::scopeOf(TSNode node, c
         else if (std::optional<TSNode> name = ts::nameChild(*scope.arrowVarDeclarator))
             scope.symbol = symbolOfDeclarator_[scope.arrowVarDeclarator->id] = addId(*name, false);
     } else if (type == "call_expression" && scope.symbol) {
-        symbolOfCall_.emplace(node.id, *scope.symbol);
+        symbolOfCall_.emplace_back(node.id, *scope.symbol);
     }
     return scope;
 }

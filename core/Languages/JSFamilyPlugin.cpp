@@ -2,13 +2,13 @@
 
 #include "Languages/JSFamilyEnclosingSymbols.h"
 #include "Parsing/NodeText.h"
+#include "Parsing/QuerySet.h"
 #include "Parsing/TreeSitter.h"
 #include "Resolution/JSImportResolution.h"
 
 #include <utf8proc.h>
 
-#include <array>
-#include <functional>
+#include <iterator>
 
 namespace lanternmoth {
 
@@ -23,83 +23,120 @@ constexpr const char* kImportQuery = "(\n  (import_statement\n\t(import_clause\n
 constexpr const char* kCallQuery = "(\n  (call_expression\n\tfunction: (identifier) @callee) @call\n)";
 
 /// Compiled once per process and shared by every analysis: compiling costs many times the parse
-/// of a typical file, and a compiled query is immutable. A query that does not compile stays
-/// empty, which skips its pass alone.
-const std::optional<ts::Query>& queryFor(Pass pass) {
-    static const std::array<std::optional<ts::Query>, 4> queries = [] {
-        const std::vector<std::string_view> sources = JSFamilyPlugin::querySources();
-        std::array<std::optional<ts::Query>, 4> compiled;
-        for (std::size_t i = 0; i < compiled.size(); ++i) compiled[i] = ts::Query::compile(tree_sitter_tsx(), sources[i]);
-        return compiled;
-    }();
-    return queries[std::size_t(pass)];
+/// of a typical file, and a compiled query is immutable. The four run as one pass.
+const ts::QuerySet& queries() {
+    static const ts::QuerySet set(tree_sitter_tsx(), JSFamilyPlugin::querySources());
+    return set;
 }
 
-/// Declarations and arrow functions alike: a "name" and a "decl" capture make one symbol.
-void collectSymbols(Pass pass, const AnalysisInput& input,
-                    const std::function<SymbolKind(unsigned, std::string_view)>& kindOf, std::vector<Symbol>& symbols) {
-    const std::optional<ts::Query>& query = queryFor(pass);
-    if (!query) return;
-    const int nameId = query->captureId("name");
-    const int declId = query->captureId("decl");
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
-        std::optional<TSNode> name = match.first(nameId);
-        std::optional<TSNode> decl = match.first(declId);
+/// The capture ids the handlers read, looked up once.
+struct Captures {
+    int name[2], decl[2];
+    int importSource, importName, importAlias, importDefault;
+    int call, callee;
+
+    Captures() {
+        const ts::QuerySet& set = queries();
+        for (Pass pass : {Pass::declarations, Pass::arrowFunctions}) {
+            name[std::size_t(pass)] = set.captureId(std::size_t(pass), "name");
+            decl[std::size_t(pass)] = set.captureId(std::size_t(pass), "decl");
+        }
+        importSource = set.captureId(std::size_t(Pass::imports), "import_source");
+        importName = set.captureId(std::size_t(Pass::imports), "import_name");
+        importAlias = set.captureId(std::size_t(Pass::imports), "import_alias");
+        importDefault = set.captureId(std::size_t(Pass::imports), "import_default");
+        call = set.captureId(std::size_t(Pass::calls), "call");
+        callee = set.captureId(std::size_t(Pass::calls), "callee");
+    }
+};
+
+const Captures& captures() {
+    static const Captures ids;
+    return ids;
+}
+
+/// What one file's matches add up to. Matches of the four queries arrive interleaved; each
+/// query's findings are kept apart so that the results come out query by query, as four
+/// separate passes would give them.
+class FileAnalysis {
+public:
+    explicit FileAnalysis(const AnalysisInput& input) : input_(input) {}
+
+    void take(std::size_t pass, const ts::Match& match) {
+        switch (Pass(pass)) {
+        case Pass::declarations:
+            addSymbol(Pass::declarations, match, declarations_,
+                      [&](std::string_view name) { return match.patternIndex == 0 ? classifyFunction(name) : SymbolKind::method; });
+            break;
+        case Pass::arrowFunctions:
+            addSymbol(Pass::arrowFunctions, match, arrowFunctions_, [](std::string_view name) { return classifyFunction(name); });
+            break;
+        case Pass::imports: addImport(match); break;
+        case Pass::calls: addCall(match); break;
+        }
+    }
+
+    FileAnalysisResult finish() && {
+        result_.symbols = std::move(declarations_);
+        result_.symbols.insert(result_.symbols.end(), std::make_move_iterator(arrowFunctions_.begin()),
+                               std::make_move_iterator(arrowFunctions_.end()));
+        return std::move(result_);
+    }
+
+private:
+    /// Declarations and arrow functions alike: a "name" and a "decl" capture make one symbol.
+    template <typename KindOf>
+    void addSymbol(Pass pass, const ts::Match& match, std::vector<Symbol>& symbols, KindOf kindOf) {
+        std::optional<TSNode> name = match.first(captures().name[std::size_t(pass)]);
+        std::optional<TSNode> decl = match.first(captures().decl[std::size_t(pass)]);
         if (!name || !decl) return;
-        std::string text = extractNodeText(*name, input.source);
-        SymbolKind kind = kindOf(match.patternIndex, text);
-        symbols.push_back(Symbol{makeSymbolId(input.fileRelPath, text, kind), kind, textRangeOf(*decl), {}, {}});
-    });
-}
+        std::string text = extractNodeText(*name, input_.source);
+        SymbolKind kind = kindOf(text);
+        symbols.push_back(Symbol{makeSymbolId(input_.fileRelPath, text, kind), kind, textRangeOf(*decl), {}, {}});
+    }
 
-void collectImports(const AnalysisInput& input, FileAnalysisResult& result) {
-    const std::optional<ts::Query>& query = queryFor(Pass::imports);
-    if (!query) return;
-    const int sourceId = query->captureId("import_source");
-    const int nameId = query->captureId("import_name");
-    const int aliasId = query->captureId("import_alias");
-    const int defaultId = query->captureId("import_default");
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
-        std::optional<TSNode> source = match.first(sourceId);
+    void addImport(const ts::Match& match) {
+        const Captures& ids = captures();
+        std::optional<TSNode> source = match.first(ids.importSource);
         if (!source) return;
-        JSImportResolution resolution = resolveJSImportSource(extractNodeText(*source, input.source), input.fileURL,
-                                                              input.rootURL, input.tsconfig, input.fileRelPath);
-        if (resolution.diagnostic) result.diagnostics.push_back(std::move(*resolution.diagnostic));
+        JSImportResolution resolution = resolveJSImportSource(extractNodeText(*source, input_.source), input_.fileURL,
+                                                              input_.rootURL, input_.tsconfig, input_.fileRelPath);
+        if (resolution.diagnostic) result_.diagnostics.push_back(std::move(*resolution.diagnostic));
         if (!resolution.resolved) return;
 
         // Names and aliases pair up by position; an empty alias falls back to the name.
-        const std::vector<TSNode> names = match.all(nameId);
-        const std::vector<TSNode> aliases = match.all(aliasId);
+        const std::vector<TSNode> names = match.all(ids.importName);
+        const std::vector<TSNode> aliases = match.all(ids.importAlias);
         for (std::size_t i = 0; i < names.size(); ++i) {
-            std::string local = i < aliases.size() ? extractNodeText(aliases[i], input.source) : std::string();
-            if (local.empty()) local = extractNodeText(names[i], input.source);
-            if (!local.empty()) result.imports[local] = *resolution.resolved;
+            std::string local = i < aliases.size() ? extractNodeText(aliases[i], input_.source) : std::string();
+            if (local.empty()) local = extractNodeText(names[i], input_.source);
+            if (!local.empty()) result_.imports[local] = *resolution.resolved;
         }
-        if (std::optional<TSNode> defaultName = match.first(defaultId)) {
-            std::string local = extractNodeText(*defaultName, input.source);
-            if (!local.empty()) result.imports[local] = *resolution.resolved;
+        if (std::optional<TSNode> defaultName = match.first(ids.importDefault)) {
+            std::string local = extractNodeText(*defaultName, input_.source);
+            if (!local.empty()) result_.imports[local] = *resolution.resolved;
         }
-    });
-}
+    }
 
-void collectCalls(const AnalysisInput& input, std::vector<CachedCallSite>& calls) {
-    const std::optional<ts::Query>& query = queryFor(Pass::calls);
-    if (!query) return;
-    const int callId = query->captureId("call");
-    const int calleeId = query->captureId("callee");
-    // Built at the first call that needs it: one walk of the tree answers every call.
-    std::optional<JSFamilyEnclosingSymbols> enclosing;
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
-        std::optional<TSNode> call = match.first(callId);
-        std::optional<TSNode> callee = match.first(calleeId);
+    void addCall(const ts::Match& match) {
+        std::optional<TSNode> call = match.first(captures().call);
+        std::optional<TSNode> callee = match.first(captures().callee);
         if (!call || !callee) return;
-        std::string calleeName = extractNodeText(*callee, input.source);
+        std::string calleeName = extractNodeText(*callee, input_.source);
         if (calleeName.empty()) return;
-        if (!enclosing) enclosing.emplace(ts_tree_root_node(input.tree), input.source, input.fileRelPath);
-        std::optional<std::string> callerId = enclosing->enclosingSymbolIdForJSFamily(*call);
-        if (callerId) calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
-    });
-}
+        // Built at the first call that needs it: one walk of the tree answers every call.
+        if (!enclosing_)
+            enclosing_.emplace(ts_tree_root_node(input_.tree), input_.source, input_.fileRelPath, input_.isCancelled);
+        std::optional<SharedText> callerId = enclosing_->enclosingSymbolIdForJSFamily(*call);
+        if (callerId) result_.calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
+    }
+
+    const AnalysisInput& input_;
+    FileAnalysisResult result_;
+    std::vector<Symbol> declarations_;
+    std::vector<Symbol> arrowFunctions_;
+    std::optional<JSFamilyEnclosingSymbols> enclosing_;
+};
 
 } // namespace
 
@@ -111,18 +148,11 @@ std::vector<std::string_view> JSFamilyPlugin::querySources() {
 }
 
 FileAnalysisResult JSFamilyPlugin::analyzeFile(const AnalysisInput& input) const {
-    FileAnalysisResult result;
-    if (!input.tree) return result;
-    collectSymbols(Pass::declarations, input,
-                   [](unsigned pattern, std::string_view name) {
-                       return pattern == 0 ? classifyFunction(name) : SymbolKind::method;
-                   },
-                   result.symbols);
-    collectSymbols(Pass::arrowFunctions, input,
-                   [](unsigned, std::string_view name) { return classifyFunction(name); }, result.symbols);
-    collectImports(input, result);
-    collectCalls(input, result.calls);
-    return result;
+    if (!input.tree) return {};
+    FileAnalysis analysis(input);
+    queries().forEachMatch(input.tree, input.isCancelled,
+                           [&](std::size_t pass, const ts::Match& match) { analysis.take(pass, match); });
+    return std::move(analysis).finish();
 }
 
 SymbolKind classifyFunction(std::string_view name) {

@@ -6,6 +6,7 @@
 #include <tree_sitter/api.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,9 @@ struct AnalysisInput {
     const TSTree* tree;
     /// The project's path mapping, when it has one.
     const TSConfigResolver* tsconfig;
+    /// Asked now and then during long work, when given: once it answers true the analysis may
+    /// end early with partial results, which the caller then throws away.
+    const std::function<bool()>* isCancelled = nullptr;
 };
 
 class LanguagePlugin {

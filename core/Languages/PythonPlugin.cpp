@@ -2,6 +2,7 @@
 
 #include "Languages/PythonScopes.h"
 #include "Parsing/NodeText.h"
+#include "Parsing/QuerySet.h"
 #include "Parsing/TreeSitter.h"
 #include "Resolution/PythonImportResolution.h"
 
@@ -14,34 +15,37 @@ constexpr const char* kDeclarationQuery =
 constexpr const char* kCallQuery =
     "(call\n  function: [\n\t(identifier) @callee\n\t(attribute attribute: (identifier) @callee)\n  ]) @call";
 
-/// Compiled once per process and shared by every analysis; a query that does not compile stays
-/// empty and only its pass is skipped.
-const std::optional<ts::Query>& declarationQuery() {
-    static const std::optional<ts::Query> query = ts::Query::compile(tree_sitter_python(), PythonPlugin::querySources()[0]);
-    return query;
+enum class Pass : std::size_t { declarations, calls };
+
+/// Compiled once per process and shared by every analysis; the two run as one pass.
+const ts::QuerySet& queries() {
+    static const ts::QuerySet set(tree_sitter_python(), PythonPlugin::querySources());
+    return set;
 }
 
-const std::optional<ts::Query>& callQuery() {
-    static const std::optional<ts::Query> query = ts::Query::compile(tree_sitter_python(), PythonPlugin::querySources()[1]);
-    return query;
+struct Captures {
+    int decl = queries().captureId(std::size_t(Pass::declarations), "decl");
+    int name = queries().captureId(std::size_t(Pass::declarations), "name");
+    int call = queries().captureId(std::size_t(Pass::calls), "call");
+    int callee = queries().captureId(std::size_t(Pass::calls), "callee");
+};
+
+const Captures& captures() {
+    static const Captures ids;
+    return ids;
 }
 
-void collectDeclarations(const AnalysisInput& input, const PythonScopes& scopes, std::vector<Symbol>& symbols) {
-    const auto& query = declarationQuery();
-    if (!query) return;
-    const int declId = query->captureId("decl");
-    const int nameId = query->captureId("name");
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
-        std::optional<TSNode> decl = match.first(declId);
-        std::optional<TSNode> name = match.first(nameId);
-        if (!decl || !name) return;
-        std::string text = extractNodeText(*name, input.source);
-        if (text.empty()) return;
-        SymbolKind kind = ts::typeOf(*decl) == "class_definition" ? SymbolKind::classType
-                          : scopes.isInsideClass(*decl)           ? SymbolKind::method
-                                                                  : SymbolKind::function;
-        symbols.push_back(Symbol{makeSymbolId(input.fileRelPath, text, kind), kind, textRangeOf(*decl), {}, {}});
-    });
+void addDeclaration(const ts::Match& match, const AnalysisInput& input, const PythonScopes& scopes,
+                    std::vector<Symbol>& symbols) {
+    std::optional<TSNode> decl = match.first(captures().decl);
+    std::optional<TSNode> name = match.first(captures().name);
+    if (!decl || !name) return;
+    std::string text = extractNodeText(*name, input.source);
+    if (text.empty()) return;
+    SymbolKind kind = ts::typeOf(*decl) == "class_definition" ? SymbolKind::classType
+                      : scopes.isInsideClass(*decl)           ? SymbolKind::method
+                                                              : SymbolKind::function;
+    symbols.push_back(Symbol{makeSymbolId(input.fileRelPath, text, kind), kind, textRangeOf(*decl), {}, {}});
 }
 
 void collectImport(TSNode statement, const AnalysisInput& input, FileAnalysisResult& result) {
@@ -67,20 +71,15 @@ void collectImport(TSNode statement, const AnalysisInput& input, FileAnalysisRes
     }
 }
 
-void collectCalls(const AnalysisInput& input, const PythonScopes& scopes, std::vector<CachedCallSite>& calls) {
-    const auto& query = callQuery();
-    if (!query) return;
-    const int callId = query->captureId("call");
-    const int calleeId = query->captureId("callee");
-    ts::forEachMatch(*query, input.tree, [&](const ts::Match& match) {
-        std::optional<TSNode> call = match.first(callId);
-        std::optional<TSNode> callee = match.first(calleeId);
-        if (!call || !callee) return;
-        std::string calleeName = extractNodeText(*callee, input.source);
-        if (calleeName.empty()) return;
-        if (std::optional<std::string> caller = scopes.enclosingSymbolIdForPython(*call))
-            calls.push_back({std::move(*caller), std::move(calleeName)});
-    });
+void addCall(const ts::Match& match, const AnalysisInput& input, const PythonScopes& scopes,
+             std::vector<CachedCallSite>& calls) {
+    std::optional<TSNode> call = match.first(captures().call);
+    std::optional<TSNode> callee = match.first(captures().callee);
+    if (!call || !callee) return;
+    std::string calleeName = extractNodeText(*callee, input.source);
+    if (calleeName.empty()) return;
+    if (std::optional<SharedText> caller = scopes.enclosingSymbolIdForPython(*call))
+        calls.push_back({std::move(*caller), std::move(calleeName)});
 }
 
 } // namespace
@@ -95,14 +94,15 @@ std::vector<std::string_view> PythonPlugin::querySources() {
 FileAnalysisResult PythonPlugin::analyzeFile(const AnalysisInput& input) const {
     FileAnalysisResult result;
     if (!input.tree) return result;
-    // The walk that finds the import statements also learns every node's enclosing scope; the
-    // imports it hands over are kept aside so that the results come out pass by pass.
+    // The walk that finds the import statements also learns every node's enclosing scope.
     std::vector<TSNode> importStatements;
     PythonScopes scopes(ts_tree_root_node(input.tree), input.source, input.fileRelPath,
-                        [&](TSNode statement) { importStatements.push_back(statement); });
-    collectDeclarations(input, scopes, result.symbols);
+                        [&](TSNode statement) { importStatements.push_back(statement); }, input.isCancelled);
+    queries().forEachMatch(input.tree, input.isCancelled, [&](std::size_t pass, const ts::Match& match) {
+        if (Pass(pass) == Pass::declarations) addDeclaration(match, input, scopes, result.symbols);
+        else addCall(match, input, scopes, result.calls);
+    });
     for (TSNode statement : importStatements) collectImport(statement, input, result);
-    collectCalls(input, scopes, result.calls);
     return result;
 }
 

@@ -6,26 +6,29 @@
 // The tree-sitter runtime finds a node's parent by descending from the root, so walking upward
 // from every node would cost the square of the nesting depth; one walk down does not.
 
+#include "Support/SharedText.h"
+
 #include <tree_sitter/api.h>
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lanternmoth {
 
 class PythonScopes {
 public:
+    /// Once `stop` (when given) answers true, the walk ends and leaves the answers partial.
     PythonScopes(TSNode root, std::u16string_view source, std::string_view fileRelPath,
-                 const std::function<void(TSNode)>& onImportStatement);
+                 const std::function<void(TSNode)>& onImportStatement, const std::function<bool()>* stop = nullptr);
 
     /// True when a "class_definition" is among the definition's ancestors.
     bool isInsideClass(TSNode definition) const;
     /// The id of the definition enclosing a call, if any.
-    std::optional<std::string> enclosingSymbolIdForPython(TSNode call) const;
+    std::optional<SharedText> enclosingSymbolIdForPython(TSNode call) const;
 
 private:
     struct Context {
@@ -35,13 +38,16 @@ private:
         std::optional<std::size_t> enclosing;
     };
 
+    void walk(TSNode root, const std::function<void(TSNode)>& onImportStatement, const std::function<bool()>* stop);
     Context enter(TSNode node, const Context& parent);
 
     std::u16string_view source_;
     std::string fileRelPath_;
-    std::vector<std::string> ids_;
-    std::unordered_map<const void*, bool> definitionInsideClass_;
-    std::unordered_map<const void*, std::optional<std::size_t>> callEnclosing_;
+    std::vector<SharedText> ids_;
+    /// By node id, sorted once the walk is over: a file of a million calls would otherwise hold,
+    /// and free, a million hash nodes.
+    std::vector<std::pair<const void*, bool>> definitionInsideClass_;
+    std::vector<std::pair<const void*, std::optional<std::size_t>>> callEnclosing_;
 };
 
 } // namespace lanternmoth

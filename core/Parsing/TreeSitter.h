@@ -4,6 +4,8 @@
 
 #include <tree_sitter/api.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -31,15 +33,19 @@ struct CursorDeleter { void operator()(TSQueryCursor* c) const { ts_query_cursor
 
 using TreePtr = std::unique_ptr<TSTree, TreeDeleter>;
 
+/// Asked now and then during long work (every few hundred steps of the parser or the query
+/// cursor); answering true stops it.
+using StopCheck = std::function<bool()>;
+
 class Parser {
 public:
     Parser();
     /// Throws LanguageError when the runtime does not accept the grammar.
     void setLanguage(const TSLanguage* language);
     /// Parses a whole UTF-16 text (machine byte order); byte offsets and columns of the tree
-    /// count UTF-16 bytes. Returns null when the parser gives no tree, and for a text of 4 GiB
-    /// or more, which the runtime's 32-bit offsets cannot cover.
-    TreePtr parseUtf16(std::u16string_view text);
+    /// count UTF-16 bytes. Returns null when the parser gives no tree, when `stop` answered
+    /// true, and for a text of 4 GiB or more, which the runtime's 32-bit offsets cannot cover.
+    TreePtr parseUtf16(std::u16string_view text, const StopCheck& stop = {});
 
 private:
     std::unique_ptr<TSParser, ParserDeleter> parser_;
@@ -76,22 +82,39 @@ struct Match {
 class QueryCursor {
 public:
     QueryCursor();
-    void exec(const Query& query, TSNode node);
-    /// The next match, or nothing when the cursor is exhausted.
+    QueryCursor(const QueryCursor&) = delete;
+    QueryCursor& operator=(const QueryCursor&) = delete;
+
+    /// Starts on the matches whose pattern root lies in the node's subtree, or with `rootOnly`
+    /// at the node itself. `stop`, when given, must outlive the matches.
+    void exec(const Query& query, TSNode node, const StopCheck* stop = nullptr, bool rootOnly = false);
+    /// The next match, or nothing when the cursor is exhausted or was stopped.
     std::optional<Match> nextMatch();
+    /// Whether the stop check ended the current run.
+    bool stopped() const { return stopped_; }
 
 private:
+    static bool progress(TSQueryCursorState* state);
+
     std::unique_ptr<TSQueryCursor, CursorDeleter> cursor_;
     TSQueryMatch current_{};
+    TSQueryCursorOptions options_{};
+    const StopCheck* stop_ = nullptr;
+    bool stopped_ = false;
 };
 
-/// Runs `handle` over every match of the query on the whole tree, in the cursor's order.
-template <typename Handle>
-void forEachMatch(const Query& query, const TSTree* tree, Handle&& handle) {
-    QueryCursor cursor;
-    cursor.exec(query, ts_tree_root_node(tree));
-    while (std::optional<Match> match = cursor.nextMatch()) handle(*match);
-}
+using MatchHandler = std::function<void(const Match&)>;
+
+/// Runs `handle` over every match of the query on the whole tree, each subtree's matches in the
+/// cursor's order. A subtree too large for one cursor run (deeper than the cursor's 16-bit depth
+/// counters can follow, or so wide that every step climbs through many hidden levels) is taken
+/// node by node: the matches rooted at the node itself first, then each child's subtree. The
+/// matches are the same; only those rooted at such a node come before its children's. Returns
+/// false when `stop` (which may be null) ended the run early.
+bool forEachMatch(const Query& query, const TSTree* tree, const StopCheck* stop, const MatchHandler& handle);
+/// The same with a given bound on the visible nodes one cursor run may cover.
+bool forEachMatch(const Query& query, TSNode root, std::uint32_t wholeSubtreeLimit, const StopCheck* stop,
+                  const MatchHandler& handle);
 
 /// The node's child under the field "name", if any.
 std::optional<TSNode> nameChild(TSNode node);

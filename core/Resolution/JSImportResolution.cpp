@@ -1,7 +1,7 @@
 #include "Resolution/JSImportResolution.h"
 
-#include "Paths.h"
 #include "Resolution/TSConfigResolver.h"
+#include "Support/Paths.h"
 
 namespace lanternmoth {
 

@@ -1,6 +1,6 @@
 #include "Resolution/PythonImportResolution.h"
 
-#include "Paths.h"
+#include "Support/Paths.h"
 
 #include <utf8proc.h>
 

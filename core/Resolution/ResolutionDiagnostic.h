@@ -1,8 +1,8 @@
 #pragma once
 // One import statement that does not resolve to a project file.
 
-#include "JsonElement.h"
-#include "JsonFields.h"
+#include "Support/JsonElement.h"
+#include "Support/JsonFields.h"
 
 #include <optional>
 #include <string>

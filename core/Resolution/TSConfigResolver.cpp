@@ -1,7 +1,7 @@
 #include "Resolution/TSConfigResolver.h"
 
-#include "FileBytes.h"
-#include "Paths.h"
+#include "Support/FileBytes.h"
+#include "Support/Paths.h"
 
 #include <nlohmann/json.hpp>
 #include <utf8proc.h>

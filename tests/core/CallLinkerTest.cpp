@@ -1,4 +1,4 @@
-#include "CallLinker.h"
+#include "Pipeline/CallLinker.h"
 
 #include <gtest/gtest.h>
 

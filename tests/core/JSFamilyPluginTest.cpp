@@ -2,8 +2,8 @@
 
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
-#include "Paths.h"
 #include "Resolution/TSConfigResolver.h"
+#include "Support/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -213,7 +213,10 @@ TEST(JSFamilyPlugin, AttributesCallsNestedTenThousandLevelsDeep) {
     calls += "; }";
     const FileAnalysisResult nestedCalls = analyze(calls);
     ASSERT_EQ(nestedCalls.calls.size(), std::size_t(depth));
-    for (const CachedCallSite& call : nestedCalls.calls) ASSERT_EQ(call, (CachedCallSite{"src/a.ts:deep:function", "f"}));
+    for (const CachedCallSite& call : nestedCalls.calls) {
+        ASSERT_EQ(call, (CachedCallSite{"src/a.ts:deep:function", "f"}));
+        ASSERT_EQ(&call.callerId.str(), &nestedCalls.calls[0].callerId.str()) << "each call holds a copy of the id";
+    }
 
     std::string arrows = "const top = ";
     for (int i = 0; i < depth; ++i) arrows += "() => ";

@@ -1,7 +1,7 @@
 #include "Cache/ProjectCache.h"
 #include "Config/LanternmothConfig.h"
 #include "ImpactGraph.h"
-#include "JsonFields.h"
+#include "Support/JsonFields.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "SourceWalk.h"
-#include "Paths.h"
-#include "SymbolScanner.h"
+#include "Pipeline/SourceWalk.h"
 #include "support/FakePlugin.h"
+#include "Support/Paths.h"
 #include "support/TempDir.h"
+#include "SymbolScanner.h"
 
 #include <gtest/gtest.h>
 

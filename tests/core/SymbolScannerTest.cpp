@@ -1,7 +1,7 @@
 #include "Cache/ProjectCache.h"
-#include "SymbolScanner.h"
 #include "support/FakePlugin.h"
 #include "support/TempDir.h"
+#include "SymbolScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -217,4 +217,19 @@ TEST_F(ScannerTest, DiagnosticsComeOutSortedWhateverTheFinishingOrder) {
     std::vector<std::string> order;
     for (const auto& d : model.diagnostics) order.push_back(d.importerPath + " " + d.importPath);
     EXPECT_EQ(order, (std::vector<std::string>{"B.py q", "a.py y", "a.py z", "b.py x"}));
+}
+
+TEST_F(ScannerTest, AFileLongInWorkIsNamedWhileItIsWorkedOn) {
+    writeFile(root / "a.py", "");
+    writeFile(root / "slow.py", "sleep 1600\n");
+    Recorder recorder;
+    scan(&recorder, 200, 2);
+    auto parsing = recorder.phase(ScanPhase::parsing);
+    ASSERT_EQ(parsing.size(), 3u);
+    EXPECT_EQ(parsing[0].currentPath, "a.py");
+    // Named once, after a second in work, with the count of files finished so far.
+    EXPECT_EQ(parsing[1].currentPath, "slow.py");
+    EXPECT_EQ(parsing[1].processed, 1);
+    EXPECT_EQ(parsing[2].currentPath, "slow.py");
+    EXPECT_EQ(parsing[2].processed, 2);
 }

@@ -1,6 +1,6 @@
 #include "Resolution/TSConfigResolver.h"
 
-#include "Paths.h"
+#include "Support/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 // Cache records and "meta.json": whatever is on disk either fails to decode (a cache miss) or
-// decodes to a value that the cache writes and reads back unchanged.
+// decodes to a value that the cache writes and reads back unchanged, in the JSON library's bytes.
 
 #include "FuzzCheck.h"
 
 #include "Cache/CachedFileResult.h"
 #include "Cache/ProjectCache.h"
+#include "Cache/RecordEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,8 +37,11 @@ void checkRoundTrip(const Value& value, Decode decode, const char* property) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    if (auto record = decodeOrNothing(bytes, decodeCachedFileResult))
+    if (auto record = decodeOrNothing(bytes, decodeCachedFileResult)) {
         checkRoundTrip(*record, decodeCachedFileResult, "a decoded record reads back as itself");
+        fuzz::check(encodeCachedFileResult(*record) == toJson(*record).dump(),
+                    "the record writer gives the JSON library's bytes");
+    }
     if (auto meta = decodeOrNothing(bytes, decodeMeta))
         checkRoundTrip(*meta, decodeMeta, "decoded metadata reads back as itself");
     return 0;

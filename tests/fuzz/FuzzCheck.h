@@ -2,7 +2,7 @@
 // What the fuzz targets share: a check that turns a broken property into a finding, and the
 // strict JSON test that other readers are held against.
 
-#include "JsonFields.h"
+#include "Support/JsonFields.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,10 +8,10 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
-#include "FileAnalysisStep.h"
+#include "Pipeline/FileAnalysisStep.h"
 #include "Resolution/TSConfigResolver.h"
-#include "SymbolScanner.h"
 #include "support/TempDir.h"
+#include "SymbolScanner.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +40,10 @@ struct Scratch {
         tsconfig = TSConfigResolver::loadIfPresent(root.path());
     }
 
-    FileStepContext context() const { return FileStepContext{root.path(), &pluginByExt, tsconfig ? &*tsconfig : nullptr, {}}; }
+    FileStepContext context() const {
+        return FileStepContext{root.path(), ProjectCache::recordsFolderURL(root.path()), &pluginByExt,
+                               tsconfig ? &*tsconfig : nullptr, {}};
+    }
 };
 
 bool wellFormed(const Symbol& symbol, std::string_view relPath) {

@@ -31,6 +31,10 @@ FileAnalysisResult FakePlugin::analyzeFile(const AnalysisInput& input) const {
             std::string name, path;
             lines >> name >> path;
             result.imports[name] = path;
+        } else if (word == "sleep") {
+            int milliseconds = 0;
+            lines >> milliseconds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         } else if (word == "missing") {
             std::string what;
             lines >> what;

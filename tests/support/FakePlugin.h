@@ -1,8 +1,9 @@
 #pragma once
 // A language plugin for scanner tests: claims the extensions it is given and reports one
 // function per file, named after the file's stem, plus a call site for every line of the form
-// "call NAME" and an import for every line "import NAME PATH". It can hold each analysis for
-// a while and records how many analyses ran at once.
+// "call NAME" and an import for every line "import NAME PATH"; "sleep MS" holds that file's
+// analysis for a while. It can hold each analysis for a while and records how many analyses
+// ran at once.
 
 #include "Languages/LanguagePlugin.h"
 

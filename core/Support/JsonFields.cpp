@@ -1,4 +1,4 @@
-#include "JsonFields.h"
+#include "Support/JsonFields.h"
 
 #include <cmath>
 

@@ -8,8 +8,8 @@
 // a DecodeError that names the member; a repeated member name keeps its last value; unknown
 // members are ignored.
 
-#include "JsonElement.h"
-#include "JsonFields.h"
+#include "Support/JsonElement.h"
+#include "Support/JsonFields.h"
 
 #include <simdjson.h>
 

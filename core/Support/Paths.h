@@ -17,7 +17,7 @@ std::string standardizePath(const fs::path& path);
 std::string relativePath(const fs::path& entry, const fs::path& root);
 
 /// True when an entry of any kind is at the path: a folder, or a symbolic link even when it
-/// dangles. Errors count as absent.
+/// dangles. Errors count as absent. Noted in the thread's PathProbeRecording, if any.
 bool pathExists(const fs::path& path);
 
 /// The extension of the last component: the text after its last "." (empty without one, and

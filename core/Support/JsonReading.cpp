@@ -1,4 +1,4 @@
-#include "JsonReading.h"
+#include "Support/JsonReading.h"
 
 #include <algorithm>
 #include <string>

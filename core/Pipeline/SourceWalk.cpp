@@ -1,4 +1,4 @@
-#include "SourceWalk.h"
+#include "Pipeline/SourceWalk.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "WorkerPool.h"
+#include "Pipeline/WorkerPool.h"
 
 namespace lanternmoth {
 

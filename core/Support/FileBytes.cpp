@@ -1,4 +1,4 @@
-#include "FileBytes.h"
+#include "Support/FileBytes.h"
 
 #include <cerrno>
 #include <fcntl.h>

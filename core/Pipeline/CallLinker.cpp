@@ -1,4 +1,4 @@
-#include "CallLinker.h"
+#include "Pipeline/CallLinker.h"
 
 #include <algorithm>
 
@@ -76,21 +76,62 @@ std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, con
     return onlyOneIn(candidates, currentFileRelPath);
 }
 
-void link(const std::string& callerId, std::string_view calleeId, ProjectIR& model) {
+void CallEdges::add(Symbol& caller, std::string_view callerId, std::string_view calleeId) {
     if (calleeId == callerId) return;
-    std::string callee(calleeId);
-    if (auto caller = model.symbols.find(callerId); caller != model.symbols.end()) caller->second.refsOut.insert(callee);
-    if (auto target = model.symbols.find(callee); target != model.symbols.end()) target->second.refsIn.insert(callerId);
+    edges_.push_back({&caller, callerId, calleeId});
+}
+
+void CallEdges::append(CallEdges&& more) {
+    if (edges_.empty()) edges_ = std::move(more.edges_);
+    else edges_.insert(edges_.end(), more.edges_.begin(), more.edges_.end());
+    more.edges_.clear();
+}
+
+void CallEdges::addTo(ProjectIR& model) {
+    // The views point into the model's keys, so an id is one address: edges sort and repeat by
+    // address, and each is put into the sets once.
+    auto byCaller = [](const Edge& a, const Edge& b) {
+        return a.caller != b.caller ? a.caller < b.caller : a.calleeId.data() < b.calleeId.data();
+    };
+    std::sort(edges_.begin(), edges_.end(), byCaller);
+    edges_.erase(std::unique(edges_.begin(), edges_.end(),
+                             [](const Edge& a, const Edge& b) {
+                                 return a.caller == b.caller && a.calleeId.data() == b.calleeId.data();
+                             }),
+                 edges_.end());
+    for (const Edge& edge : edges_) edge.caller->refsOut.emplace(edge.calleeId);
+
+    // By callee, so that each callee's symbol is looked up once.
+    std::sort(edges_.begin(), edges_.end(),
+              [](const Edge& a, const Edge& b) { return a.calleeId.data() < b.calleeId.data(); });
+    Symbol* callee = nullptr;
+    for (std::size_t i = 0; i < edges_.size(); ++i) {
+        if (i == 0 || edges_[i].calleeId.data() != edges_[i - 1].calleeId.data()) {
+            auto target = model.symbols.find(std::string(edges_[i].calleeId));
+            callee = target == model.symbols.end() ? nullptr : &target->second;
+        }
+        if (callee) callee->refsIn.emplace(edges_[i].callerId);
+    }
+    edges_.clear();
+}
+
+void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
+                        ProjectIR& model, CallEdges& edges) {
+    for (const CachedCallSite& call : record.calls) {
+        auto caller = model.symbols.find(call.callerId);
+        if (caller == model.symbols.end()) continue;
+        const std::string_view callerId = caller->first;
+        std::string_view currentFile = symbolFilePath(callerId).value_or(fileRelPath);
+        if (auto callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
+            edges.add(caller->second, callerId, *callee);
+    }
 }
 
 void linkRecord(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
                 ProjectIR& model) {
-    for (const CachedCallSite& call : record.calls) {
-        if (!model.symbols.contains(call.callerId)) continue;
-        std::string_view currentFile = symbolFilePath(call.callerId).value_or(fileRelPath);
-        if (auto callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
-            link(call.callerId, *callee, model);
-    }
+    CallEdges edges;
+    collectRecordEdges(record, fileRelPath, nameIndex, model, edges);
+    edges.addTo(model);
 }
 
 void sortDiagnostics(std::vector<ResolutionDiagnostic>& diagnostics) {

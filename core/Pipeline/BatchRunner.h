@@ -1,15 +1,21 @@
 #pragma once
 // Runs the per-file steps of one batch on a worker pool and hands their results back to the
-// scanning thread in the order they finish.
+// scanning thread in the order they finish, telling it meanwhile which file has been in work
+// for long.
 
 #include "Cache/AsyncSemaphore.h"
-#include "FileAnalysisStep.h"
-#include "WorkerPool.h"
+#include "Pipeline/FileAnalysisStep.h"
+#include "Pipeline/WorkerPool.h"
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace lanternmoth {
@@ -32,13 +38,22 @@ public:
 
     /// Queues the batch's files in list order; every file yields exactly one outcome.
     void start(std::vector<EnumeratedFile>&& files);
-    /// The next finished outcome; blocks until one is there.
-    Outcome takeNext();
+    /// The next finished outcome, or nothing when none came within `wait`.
+    std::optional<Outcome> takeNext(std::chrono::milliseconds wait);
+    /// The file whose step has been in work longest, once that is at least `age`; each file is
+    /// named once.
+    std::optional<std::string> nextSlowFile(std::chrono::milliseconds age);
     /// Makes every step of the batch that has not started yet end as cancelled, and drops
     /// all outcomes of the batch once its steps are over.
     void cancelAndDrain();
 
 private:
+    struct InWork {
+        std::string relPath;
+        std::chrono::steady_clock::time_point since;
+        bool named = false;
+    };
+
     Outcome runOne(EnumeratedFile file);
 
     WorkerPool& pool_;
@@ -49,6 +64,9 @@ private:
     std::deque<Outcome> finished_;
     std::size_t outstanding_ = 0;
     bool batchCancelled_ = false;
+    /// By the order the steps began in.
+    std::map<std::uint64_t, InWork> inWork_;
+    std::uint64_t nextStep_ = 0;
 };
 
 } // namespace lanternmoth

@@ -1,9 +1,12 @@
 #pragma once
 // The work a scan does for one accepted source file: read and hash it, reuse its cache record
-// when the hash matches, else parse, analyse and store a new record.
+// when the hash matches and every existence answer its imports depended on still holds, else
+// parse, analyse and store a new record.
 
 #include "Cache/CachedFileResult.h"
-#include "SourceWalk.h"
+#include "Pipeline/ProbeAnswers.h"
+#include "Pipeline/SourceWalk.h"
+#include "Support/PathProbeRecording.h"
 
 #include <atomic>
 #include <filesystem>
@@ -18,10 +21,15 @@ struct TSConfigResolver;
 /// What every step of one scan shares; nothing in it changes while the scan runs.
 struct FileStepContext {
     std::filesystem::path rootURL;
+    /// Where the records go; nothing when the cache folder cannot be had.
+    std::optional<std::filesystem::path> recordsFolder;
     const PluginByExt* pluginByExt = nullptr;
     const TSConfigResolver* tsconfig = nullptr;
-    /// Polled once, at the start of the step.
+    /// Polled at the start of the step and now and then while it parses and analyses.
     std::function<bool()> isCancelled;
+    /// What the stored records depended on; without both, no record is reused.
+    const ProbeLedger* probeLedger = nullptr;
+    ProbeAnswers* probeAnswers = nullptr;
 };
 
 struct FileStepResult {
@@ -29,6 +37,12 @@ struct FileStepResult {
     /// False when the record could not be written to the cache (no cache folder, a failed
     /// write): the linking pass then has to take it from memory.
     bool stored = false;
+    /// True when the stored record was reused: its ledger entry holds as it is.
+    bool reused = false;
+    /// Of the stored record's bytes.
+    std::uint64_t recordDigest = 0;
+    /// The existence answers a fresh analysis got.
+    std::vector<PathProbe> probes;
 };
 
 /// Throws SymbolScannerError (cancelled, parseFailed), std::filesystem::filesystem_error when

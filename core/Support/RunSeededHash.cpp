@@ -1,4 +1,4 @@
-#include "RunSeededHash.h"
+#include "Support/RunSeededHash.h"
 
 #include <functional>
 #include <random>

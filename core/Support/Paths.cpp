@@ -1,4 +1,6 @@
-#include "Paths.h"
+#include "Support/Paths.h"
+
+#include "Support/PathProbeRecording.h"
 
 #include <system_error>
 #include <vector>
@@ -44,7 +46,9 @@ std::string relativePath(const fs::path& entry, const fs::path& root) {
 
 bool pathExists(const fs::path& path) {
     std::error_code ec;
-    return fs::exists(fs::symlink_status(path, ec));
+    const bool exists = fs::exists(fs::symlink_status(path, ec));
+    PathProbeRecording::note(path, exists);
+    return exists;
 }
 
 std::string pathExtension(const fs::path& path) {

@@ -1,4 +1,4 @@
-#include "BatchRunner.h"
+#include "Pipeline/BatchRunner.h"
 
 #include "SymbolScanner.h"
 
@@ -28,13 +28,25 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
     }
 }
 
-BatchRunner::Outcome BatchRunner::takeNext() {
+std::optional<BatchRunner::Outcome> BatchRunner::takeNext(std::chrono::milliseconds wait) {
     std::unique_lock lock(mutex_);
-    outcomeAvailable_.wait(lock, [&] { return !finished_.empty(); });
+    if (!outcomeAvailable_.wait_for(lock, wait, [&] { return !finished_.empty(); })) return std::nullopt;
     Outcome outcome = std::move(finished_.front());
     finished_.pop_front();
     --outstanding_;
     return outcome;
+}
+
+std::optional<std::string> BatchRunner::nextSlowFile(std::chrono::milliseconds age) {
+    std::lock_guard lock(mutex_);
+    const auto startedBefore = std::chrono::steady_clock::now() - age;
+    for (auto& [step, work] : inWork_) {
+        if (work.since > startedBefore) break;
+        if (work.named) continue;
+        work.named = true;
+        return work.relPath;
+    }
+    return std::nullopt;
 }
 
 void BatchRunner::cancelAndDrain() {
@@ -48,16 +60,23 @@ void BatchRunner::cancelAndDrain() {
 BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
     Outcome outcome{std::move(file), {}, nullptr};
     semaphore_.wait();
+    std::uint64_t step = 0;
     try {
         bool cancelled;
         {
             std::lock_guard lock(mutex_);
             cancelled = batchCancelled_;
+            step = nextStep_++;
+            inWork_.emplace(step, InWork{outcome.file.relPath, std::chrono::steady_clock::now()});
         }
         if (cancelled) throw SymbolScannerError::cancelled();
         outcome.result = parseAndCache(outcome.file, context_);
     } catch (...) {
         outcome.error = std::current_exception();
+    }
+    {
+        std::lock_guard lock(mutex_);
+        inWork_.erase(step);
     }
     semaphore_.signal();
     return outcome;

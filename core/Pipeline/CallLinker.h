@@ -34,8 +34,30 @@ std::optional<std::string_view> symbolFilePath(std::string_view id);
 std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, const ImportMap& imports,
                                                 std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex);
 
-/// Records the edge both ways; a symbol never gets an edge to itself.
-void link(const std::string& callerId, std::string_view calleeId, ProjectIR& model);
+/// Call edges gathered over a linking pass and put into the model at once: each edge once,
+/// however many calls make it. The views must point into the keys of the model's symbol map
+/// (an id is then one address), which must keep them until addTo().
+class CallEdges {
+public:
+    /// A symbol never gets an edge to itself.
+    void add(Symbol& caller, std::string_view callerId, std::string_view calleeId);
+    void append(CallEdges&& more);
+    /// Records every edge both ways and forgets them.
+    void addTo(ProjectIR& model);
+
+private:
+    struct Edge {
+        Symbol* caller;
+        std::string_view callerId;
+        std::string_view calleeId;
+    };
+    std::vector<Edge> edges_;
+};
+
+/// Gathers the call edges of one file's record; only reads the model, so records may be
+/// gathered on several threads at once.
+void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
+                        ProjectIR& model, CallEdges& edges);
 
 /// Links every call site of one file's record into the model.
 void linkRecord(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
