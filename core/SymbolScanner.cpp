@@ -6,6 +6,7 @@
 #include "Languages/PythonPlugin.h"
 #include "Pipeline/BatchRunner.h"
 #include "Pipeline/CallLinker.h"
+#include "Pipeline/FileAnalysisStep.h"
 #include "Pipeline/ProbeAnswers.h"
 #include "Pipeline/WorkerPool.h"
 #include "Resolution/TSConfigResolver.h"
@@ -138,7 +139,7 @@ public:
         }
         flush(runner, batch, 0);
 
-        linkCalls(pool);
+        linkCalls(pool, context);
         storeProbeLedger(storedProbes);
         return std::move(model_);
     }
@@ -198,7 +199,7 @@ private:
         ProjectCache::saveProbeLedger(ledger, root_);
     }
 
-    void linkCalls(WorkerPool& pool) {
+    void linkCalls(WorkerPool& pool, const FileStepContext& context) {
         report(ScanPhase::linking, 0, std::nullopt);
         const SymbolNameIndex nameIndex = symbolNameIndex(model_);
         CallEdges edges;
@@ -208,7 +209,7 @@ private:
         // Records are read, decoded and turned into call edges on the workers a chunk at a time;
         // the model changes, and every report is sent, on this thread in walk order.
         auto linkChunk = [&] {
-            std::vector<CallEdges> chunkEdges = gatherEdges(pool, chunk, nameIndex);
+            std::vector<CallEdges> chunkEdges = gatherEdges(pool, chunk, nameIndex, context);
             for (std::size_t i = 0; i < chunk.size(); ++i) {
                 ++linked;
                 report(ScanPhase::linking, linked, chunk[i].relPath);
@@ -232,7 +233,7 @@ private:
     /// The call edges of each file's record, in the files' order: kept records from memory, the
     /// rest from disk. The model is only read meanwhile.
     std::vector<CallEdges> gatherEdges(WorkerPool& pool, const std::vector<EnumeratedFile>& files,
-                                       const SymbolNameIndex& nameIndex) {
+                                       const SymbolNameIndex& nameIndex, const FileStepContext& context) {
         std::vector<CallEdges> edges(files.size());
         std::latch done(static_cast<std::ptrdiff_t>(files.size()));
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -240,14 +241,28 @@ private:
             if (auto found = unstored_.find(files[i].relPath); found != unstored_.end()) kept = std::move(found->second);
             pool.post([&, i, kept = std::move(kept)]() mutable {
                 std::optional<CachedFileResult> record = std::move(kept);
-                if (!record && recordsFolder_)
+                if (!record && recordsFolder_) {
                     record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, files[i].relPath));
+                    // Gone since it was written (the cache was cleared during the scan): the file
+                    // is analysed again rather than losing its calls.
+                    if (!record) record = analyseAgain(files[i], context);
+                }
                 if (record) collectRecordEdges(*record, files[i].relPath, nameIndex, model_, edges[i]);
                 done.count_down();
             });
         }
         done.wait();
         return edges;
+    }
+
+    /// A file's record made afresh; nothing when that fails too (the file went away, the scan
+    /// was cancelled), which the walks and the cancellation polls then deal with.
+    static std::optional<CachedFileResult> analyseAgain(const EnumeratedFile& file, const FileStepContext& context) {
+        try {
+            return parseAndCache(file, context).record;
+        } catch (...) {
+            return std::nullopt;
+        }
     }
 
     const fs::path root_;

@@ -209,6 +209,26 @@ TEST_F(ScannerTest, WithoutACacheFolderEveryCallEdgeIsStillFound) {
     EXPECT_EQ(model.symbols.at("b.py:b:function").refsOut, (std::set<std::string>{"a.py:a:function"}));
 }
 
+TEST_F(ScannerTest, ACacheClearedBeforeLinkingLosesNoCallEdge) {
+    for (int i = 0; i < 40; ++i) {
+        const std::string next = "f" + std::to_string((i + 1) % 40);
+        writeFile(root / ("f" + std::to_string(i) + ".py"), "import " + next + " " + next + ".py\ncall " + next + "\n");
+    }
+    const ProjectIR cold = scan();
+    ASSERT_EQ(cold.symbols.at("f0.py:f0:function").refsOut, std::set<std::string>{"f1.py:f1:function"});
+    ProjectCache::clearAll();
+    bool cleared = false;
+    // The settings window's "Clear Cache" pressed the moment linking starts.
+    const ProjectIR model = scanner.scanProject(root.path(), {}, 200, 4, std::nullopt, [&](const ScanProgress& p) {
+        if (p.phase == ScanPhase::linking && !cleared) {
+            cleared = true;
+            ProjectCache::clearAll();
+        }
+    });
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(model.symbols, cold.symbols);
+}
+
 TEST_F(ScannerTest, DiagnosticsComeOutSortedWhateverTheFinishingOrder) {
     writeFile(root / "b.py", "missing x\n");
     writeFile(root / "a.py", "missing z\nmissing y\n");
