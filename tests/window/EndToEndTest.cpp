@@ -254,7 +254,9 @@ TEST_F(EndToEndTest, ExportBaselineDiffAndTheFourFormatsInTheirClients) {
 }
 
 TEST_F(EndToEndTest, SettingsTakeEffectLiveAndClearCacheDuringAScan) {
-    writePythonFiles(work / "many", 3000);
+    for (int i = 0; i < 1500; ++i) // each file one call, so lost call edges would show
+        writeFile(work / "many" / ("p" + std::to_string(i / 300)) / ("m" + std::to_string(i) + ".py"),
+                  "def f():\n    return g()\n\ndef g():\n    return 1\n");
     startOnboarded();
     pressCtrl(Qt::Key_Comma);
     auto* settings = waitForWindow<PreferencesView>();
@@ -271,12 +273,14 @@ TEST_F(EndToEndTest, SettingsTakeEffectLiveAndClearCacheDuringAScan) {
     ASSERT_TRUE(waitUntil([&] { return store().scanProgress() && store().scanProgress()->phase == ScanPhase::parsing; }));
     click(settings->findChild<QAbstractButton*>(QStringLiteral("clearCache")));
     ASSERT_TRUE(waitForState(Kind::ready));
-    EXPECT_EQ(store().ir()->symbols.size(), 3000u);
-    // The next scan rebuilds whatever the clearing took.
+    const SymbolMap duringClear = store().ir()->symbols;
+    EXPECT_EQ(duringClear.size(), 3000u);
+    EXPECT_EQ(duringClear.at("p0/m0.py:f:function").refsOut, std::set<std::string>{"p0/m0.py:g:function"});
+    // The next scan rebuilds whatever the clearing took, and both agree to the last call edge.
     click(waitForButton(window(), QStringLiteral("Open Project\u2026")));
     ASSERT_TRUE(answerFileDialog(QStringLiteral("many")));
     ASSERT_TRUE(waitForState(Kind::ready));
-    EXPECT_EQ(store().ir()->symbols.size(), 3000u);
+    EXPECT_EQ(store().ir()->symbols, duringClear);
 }
 
 TEST_F(EndToEndTest, RestartRemembersRecentsDepthAndTab) {
