@@ -52,9 +52,11 @@ void WindowDialogs::askLargeProject(std::int64_t fileCount, std::function<void(L
     auto* box = new QMessageBox(QMessageBox::Warning, question.title, question.text, QMessageBox::NoButton, window_);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // One role for all three keeps them in this order whatever the desktop's button layout;
+    // Return and Escape still go to Continue and Cancel.
     QPushButton* proceed = box->addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* excludeMore = box->addButton(QStringLiteral("Exclude More\u2026"), QMessageBox::ActionRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::AcceptRole);
+    QPushButton* excludeMore = box->addButton(QStringLiteral("Exclude More\u2026"), QMessageBox::AcceptRole);
     box->setDefaultButton(proceed);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::finished, box, [box, proceed, excludeMore, done = std::move(done)] {

@@ -105,9 +105,11 @@ TEST_F(EndToEndTest, LargeProjectQuestionAndCancel) {
     startOnboarded();
     QString title;
 
+    QStringList buttons;
     openThroughDialog(QStringLiteral("big"));
-    ASSERT_TRUE(answerMessageBox(QStringLiteral("Cancel"), &title));
+    ASSERT_TRUE(answerMessageBox(QStringLiteral("Cancel"), &title, &buttons));
     EXPECT_EQ(title, "Large project");
+    EXPECT_EQ(buttons, QStringList({"Continue", "Cancel", "Exclude More\u2026"}));
     ASSERT_TRUE(waitForState(Kind::idle));
 
     click(waitForButton(window(), QStringLiteral("big"))); // the recent-project chip

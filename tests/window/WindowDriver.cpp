@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <QTest>
@@ -70,12 +71,19 @@ bool answerFileDialog(const QString& name) {
     return waitUntil([&] { return !dialog || !dialog->isVisible(); }, 10s);
 }
 
-bool answerMessageBox(const QString& buttonText, QString* title) {
+bool answerMessageBox(const QString& buttonText, QString* title, QStringList* buttons) {
     QPointer<QMessageBox> box = waitForWindow<QMessageBox>();
     if (!box)
         return false;
     if (title)
         *title = box->windowTitle();
+    if (buttons) {
+        QList<QAbstractButton*> row = box->buttons();
+        std::sort(row.begin(), row.end(), [](auto* a, auto* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+        buttons->clear();
+        for (QAbstractButton* button : row)
+            *buttons << button->text();
+    }
     QAbstractButton* button = findButton(box, buttonText);
     if (!button)
         return false;

@@ -40,8 +40,9 @@ bool activate(QWidget* window);
 /// Waits for the file dialog, types `name` into its name field (replacing what it proposes)
 /// and presses Return; a folder's name first opens the folder, then Return chooses it.
 bool answerFileDialog(const QString& name);
-/// Waits for a message box and clicks its button `buttonText`.
-bool answerMessageBox(const QString& buttonText, QString* title = nullptr);
+/// Waits for a message box and clicks its button `buttonText`; gives its title and its button
+/// texts from left to right.
+bool answerMessageBox(const QString& buttonText, QString* title = nullptr, QStringList* buttons = nullptr);
 /// Clicks the entry `text` of the next pop-up menu to open. Menus run their own event loop
 /// (the call that opens one returns only when it closes), so the click is arranged beforehand;
 /// `*chosen` tells afterwards whether the entry was there.
