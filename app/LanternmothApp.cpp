@@ -9,9 +9,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenuBar>
 
 namespace lanternmoth {
+namespace {
+
+constexpr int maxRecentLabelWidth = 640;
+
+} // namespace
 
 LanternmothApp::LanternmothApp(const QString& resourceDir) {
     // Defaults first: the store's first scan already reads settings.
@@ -51,9 +57,12 @@ void LanternmothApp::buildMenus() {
 
 void LanternmothApp::rebuildRecentMenu() {
     recentMenu_->clear();
+    const QFontMetrics metrics(recentMenu_->font());
     for (const QString& path : store_->recentProjects()) {
         const QString name = QFileInfo(path).fileName();
-        QAction* item = recentMenu_->addAction(escapeMnemonic(name + QStringLiteral(" \u2014 ") + path));
+        // One line each; a long path gives up its middle.
+        const QString label = metrics.elidedText(name + QStringLiteral(" \u2014 ") + path, Qt::ElideMiddle, maxRecentLabelWidth);
+        QAction* item = recentMenu_->addAction(escapeMnemonic(label));
         connect(item, &QAction::triggered, store_.get(), [this, path] { store_->scan(path); });
     }
     recentMenu_->addSeparator();
