@@ -110,5 +110,19 @@ TEST_F(FaultsTest, GarbageSettingsFileGivesTheDefaults) {
     EXPECT_EQ(PreferencesManager::text(SettingsKey::colorScheme), "system");
 }
 
+TEST_F(FaultsTest, UnwritableSettingsFileStillStartsWithDefaults) {
+    const fs::path file = QSettings().fileName().toStdString();
+    fs::remove(file);
+    fs::create_directories(file); // a folder where the file should be: nothing can be written
+    PreferencesManager::setValue(SettingsKey::colorScheme, QStringLiteral("dark"));
+    testing::writeFile(resources / "SampleProject" / "s.py", "def s():\n    pass\n");
+    ProjectStore fresh(qpath(resources.path()));
+    fresh.performFirstLaunchIfNeeded(); // reads the flags: no crash, no message
+    EXPECT_EQ(PreferencesManager::globalConfig().maxDepth, 3);
+    ASSERT_TRUE(testing::waitUntil([&] { return fresh.scanState().kind != Kind::indexing; }));
+    EXPECT_EQ(fresh.scanState().kind, Kind::ready) << fresh.scanState().message.toStdString();
+    fs::remove_all(file);
+}
+
 } // namespace
 } // namespace lanternmoth

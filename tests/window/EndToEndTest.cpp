@@ -17,6 +17,8 @@
 #include <QAbstractButton>
 #include <QToolButton>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -163,6 +165,17 @@ TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
     ASSERT_TRUE(waitUntil([&] { return store().kindFilter() == SymbolKind::method && list->model()->rowCount() == 1; }));
     click(waitForButton(window(), QStringLiteral("All Kinds")));
     ASSERT_TRUE(waitUntil([&] { return !store().kindFilter() && list->model()->rowCount() == 5; }));
+
+    // A folder dropped on the window replaces the project.
+    writeFile(work / "dropped" / "d.py", "def d():\n    pass\n");
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(qpath(work / "dropped"))});
+    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window(), &enter);
+    QDropEvent dropped(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window(), &dropped);
+    ASSERT_TRUE(waitForState(Kind::ready));
+    EXPECT_EQ(store().recentProjects().front(), qpath(work / "dropped"));
 }
 
 TEST_F(EndToEndTest, SelectOnTheGraphByClickAndKeys) {
