@@ -1,23 +1,14 @@
 #include "FramesCommand.h"
 
 #include "GraphFrameBench.h"
-#include "PreferencesManager.h"
-#include "ScopedDataHome.h"
+#include "ScratchApplication.h"
 
-#include <QApplication>
-#include <QSettings>
+#include <filesystem>
 
 namespace lanternmoth::bench {
 
 int runFramesCommand(const BenchOptions& options, std::ostream& out) {
-    ScopedDataHome dataHome;
-    int argc = 1;
-    char name[] = "lanternmoth-bench";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString((dataHome.path() / "config").string()));
-    PreferencesManager::registerDefaults();
+    const ScratchApplication application;
 
     GraphFrameBenchOptions frames;
     if (options.symbols > 0)

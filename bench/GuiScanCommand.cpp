@@ -5,13 +5,12 @@
 #include "ProjectStore.h"
 #include "ImpactGraphView.h"
 #include "ResourceUsage.h"
-#include "ScopedDataHome.h"
+#include "ScratchApplication.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QTimer>
 
 #include <iomanip>
@@ -138,15 +137,7 @@ void print(std::ostream& out, const char* name, const LoopFigures& f) {
 int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    ScopedDataHome dataHome; // cold first: an empty cache of our own
-    int argc = 1;
-    char name[] = "lanternmoth-bench";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    // Recents and other settings go to the scratch folder, not the user's.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString((dataHome.path() / "config").string()));
-    PreferencesManager::registerDefaults();
+    ScratchApplication application; // cold first: an empty cache of our own
     // No first-launch sample scan: it would supersede the scan being measured.
     PreferencesManager::setValue(SettingsKey::hasCompletedOnboarding, true);
     ProjectStore store(QCoreApplication::applicationDirPath());
@@ -165,7 +156,7 @@ int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
     out << "symbols: " << store.ir()->symbols.size() << '\n';
     browse(store, window);
     out << std::setprecision(1) << "peak RSS MiB after browsing: " << peakResidentMiB() << '\n';
-    std::filesystem::remove_all(dataHome.path() / "Lanternmoth"); // cold again
+    std::filesystem::remove_all(application.folder() / "Lanternmoth"); // cold again
     out << std::setprecision(3) << "cancel seconds: " << timeCancel(store, root) << '\n';
     return 0;
 }
