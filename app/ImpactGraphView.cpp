@@ -28,6 +28,14 @@ constexpr double pinchThreshold = 0.01;
 constexpr double hoverScale = 1.12;
 /// One notch of a mouse wheel with Ctrl magnifies by this much.
 constexpr double wheelNotchMagnification = 1.1;
+/// How many symbols' call edges, and how many node shapes, go into the layers per frame.
+/// Software OpenGL needs about a second for a few hundred thousand of either, so a large
+/// graph fills in over several frames instead of holding the window still until it is done.
+constexpr std::size_t edgeSymbolsPerFrame = 20000;
+constexpr int nodesPerFrame = 20000;
+/// Above this many nodes a new arrangement or zoom shows at once: every frame of a glide
+/// draws every node, which software OpenGL cannot do at the display rate for more.
+constexpr std::size_t glideNodeLimit = 20000;
 
 QColor withOpacity(QColor color, double factor) {
     color.setAlphaF(static_cast<float>(color.alphaF() * factor));
@@ -129,7 +137,8 @@ void ImpactGraphView::relayout(bool animate) {
     if (const auto& model = store_.ir()) {
         laidOut = layoutPositions({model.get(), &store_.nodePositions(), &store_.selectedSymbolId(),
                                    &store_.impactLevels(), &store_.downstreamContext(), QSizeF(size())});
-        scene_.rebuild(store_.allSymbolIdsSorted(), *model, laidOut, transform_, animate);
+        scene_.rebuild(store_.allSymbolIdsSorted(), *model, laidOut, transform_,
+                       animate && laidOut.size() <= glideNodeLimit);
     } else {
         scene_.rebuild({}, ProjectIR{}, laidOut, transform_, false);
     }
@@ -196,6 +205,8 @@ void ImpactGraphView::setZoom(double zoom) {
         return;
     transform_.zoom = zoom;
     scene_.retarget(transform_);
+    if (scene_.nodes().size() > glideNodeLimit)
+        scene_.settle();
     edgesDirty_ = true;
     startTicking();
     update();
@@ -505,59 +516,75 @@ double ImpactGraphView::maxNodeReach() const {
     return (size * 0.5 + 2 + 21 + 2) * hoverScale + belowLabelLift() + belowLabelHeight() + 4;
 }
 
-void ImpactGraphView::buildEdges() {
+void ImpactGraphView::startEdgePass() {
+    renderer_->clearEdgeLayer(palette().color(QPalette::Window));
+    edgeModel_ = scene_.nodes().empty() ? nullptr : store_.ir();
+    if (edgeModel_)
+        edgeCursor_ = edgeModel_->symbols.begin();
+    edgePan_ = transform_.pan;
+}
+
+void ImpactGraphView::addEdgeChunk() {
     edgeMesh_.clear();
-    const auto& model = store_.ir();
-    if (!model || scene_.nodes().empty())
-        return;
     const auto& nodes = scene_.nodes();
-    std::vector<EdgeEnd> ends;
-    std::vector<std::uint64_t> hashes;
-    ends.reserve(nodes.size());
-    hashes.reserve(nodes.size());
-    for (const SceneNode& node : nodes) {
-        ends.push_back(edgeEnd(node.id, store_.selectedSymbolId(), levels_, store_.downstreamContext()));
-        hashes.push_back(edgeIdHash(node.id));
-    }
+    const auto& selected = store_.selectedSymbolId();
+    const auto endOf = [&](const std::string& id) {
+        return edgeEnd(id, selected, levels_, store_.downstreamContext());
+    };
     const bool diff = store_.diffModeEnabled() && !store_.diffAddedEdges().empty();
     const EdgeStyleSettings settings{edgeOpacityPref_, secondaryColor(palette())};
-    const QPointF margin(renderer_->layerMargin(), renderer_->layerMargin());
-    edgeMesh_.reserve(model->symbols.size() * 4);
-    for (const auto& [id, symbol] : model->symbols) {
+    // Targets have moved with any pan since the pass began; the layer keeps its first origin.
+    const QPointF origin = QPointF(renderer_->layerMargin(), renderer_->layerMargin()) -
+                           (transform_.pan - edgePan_) * transform_.zoom;
+    const auto symbolsEnd = edgeModel_->symbols.end();
+    for (std::size_t n = 0; n < edgeSymbolsPerFrame && edgeCursor_ != symbolsEnd; ++n, ++edgeCursor_) {
+        const auto& [id, symbol] = *edgeCursor_;
         const auto from = scene_.indexOf(id);
         if (!from || store_.collapsedNodes().contains(id))
             continue;
-        const auto f = static_cast<std::size_t>(*from);
-        const QPointF a = nodes[f].target + margin;
+        const QPointF a = nodes[static_cast<std::size_t>(*from)].target + origin;
+        const EdgeEnd fromEnd = endOf(id);
+        const std::uint64_t fromHash = edgeIdHash(id);
         for (const std::string& calleeId : symbol.refsOut) {
-            const auto to = scene_.indexOf(calleeId);
             QPointF b;
-            EdgeEnd end;
-            std::uint64_t hash = 0;
-            if (to) {
-                const auto t = static_cast<std::size_t>(*to);
-                b = nodes[t].target + margin;
-                end = ends[t];
-                hash = hashes[t];
-            } else if (calleeId == store_.selectedSymbolId()) {
+            if (const auto to = scene_.indexOf(calleeId))
+                b = nodes[static_cast<std::size_t>(*to)].target + origin;
+            else if (calleeId == selected)
                 // A selected id the model lacks has no node, but it holds the centre.
-                b = transform_.toScreen(transform_.center) + margin;
-                end = edgeEnd(calleeId, store_.selectedSymbolId(), levels_, store_.downstreamContext());
-                hash = edgeIdHash(calleeId);
-            } else {
+                b = transform_.toScreen(transform_.center) + origin;
+            else
                 continue;
-            }
             if (distance(b - a) < 1e-6)
                 continue;
             const bool added = diff && store_.diffAddedEdges().contains(ProjectDiffResult::Edge{id, calleeId});
-            const EdgeStyle style = edgeStyle(ends[f], end, added, settings);
-            const QPointF control = edgeControlPoint(a, b, edgeSeedFromHashes(hashes[f], hash));
+            const EdgeStyle style = edgeStyle(fromEnd, endOf(calleeId), added, settings);
+            const QPointF control = edgeControlPoint(a, b, edgeSeedFromHashes(fromHash, edgeIdHash(calleeId)));
             edgeMesh_.addCurve(a, control, b, withOpacity(style.color, style.opacity), style.lineWidth);
             if (style.showArrow)
                 edgeMesh_.addTriangle(arrowHead(b, control, style.arrowSize),
                                       withOpacity(style.color, arrowOpacity(style)));
         }
     }
+    renderer_->addToEdgeLayer(edgeMesh_);
+    if (edgeCursor_ == symbolsEnd) {
+        edgeModel_.reset();
+        edgeMesh_ = {};
+    }
+}
+
+void ImpactGraphView::addNodeChunk(QPointF layerShift) {
+    const int count = static_cast<int>(scene_.nodes().size());
+    const int last = std::min(count, nodeCursor_ + nodesPerFrame);
+    // Nodes go in in id order, so a later id still lies over an earlier one.
+    const QPointF moved = layerShift - nodeLayerShift_;
+    std::vector<NodeInstance> nodes;
+    nodes.reserve(static_cast<std::size_t>(last - nodeCursor_));
+    for (int i = nodeCursor_; i < last; ++i) {
+        nodes.push_back(nodeInstance(i, false));
+        nodes.back().center -= moved;
+    }
+    renderer_->addToNodeLayer(nodes);
+    nodeCursor_ = last;
 }
 
 std::vector<QRectF> ImpactGraphView::liveRegions() const {
@@ -597,11 +624,13 @@ void ImpactGraphView::paintGL() {
     if (std::max(std::abs(edgeShift.x()), std::abs(edgeShift.y())) > renderer_->layerMargin())
         edgesDirty_ = true;
     if (edgesDirty_) {
-        buildEdges();
-        renderer_->renderEdgeLayer(edgeMesh_, palette().color(QPalette::Window));
-        edgePan_ = transform_.pan;
+        startEdgePass();
         edgeShift = {};
         edgesDirty_ = false;
+        composedValid_ = false;
+    }
+    if (edgeModel_) {
+        addEdgeChunk();
         composedValid_ = false;
     }
 
@@ -621,14 +650,14 @@ void ImpactGraphView::paintGL() {
         nodeLayerDirty_ = true;
     } else {
         if (nodeLayerDirty_) {
-            std::vector<NodeInstance> nodes;
-            nodes.reserve(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                nodes.push_back(nodeInstance(i, false));
-            renderer_->renderNodeLayer(nodes);
+            renderer_->clearNodeLayer();
+            nodeCursor_ = 0;
             nodeLayerShift_ = layerShift;
             nodeShift = {};
             nodeLayerDirty_ = false;
+        }
+        if (nodeCursor_ < count) {
+            addNodeChunk(layerShift);
             composedValid_ = false;
         }
         drawLayers(edgeShift, nodeShift);
@@ -639,6 +668,8 @@ void ImpactGraphView::paintGL() {
     lastEdgeShift_ = edgeShift;
     lastNodeShift_ = nodeShift;
     paintText();
+    if (edgeModel_ || nodeCursor_ < count)
+        QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 void ImpactGraphView::drawLayers(QPointF edgeShift, QPointF nodeShift) {

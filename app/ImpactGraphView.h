@@ -96,7 +96,12 @@ private:
     void tick();
 
     // Drawing.
-    void buildEdges();
+    /// Clears the edge layer and starts adding the edges of the current model to it.
+    void startEdgePass();
+    /// Adds the next symbols' outgoing edges to the edge layer.
+    void addEdgeChunk();
+    /// Adds the next nodes to the node layer, which was begun at `nodeLayerShift_`.
+    void addNodeChunk(QPointF layerShift);
     NodeInstance nodeInstance(int index, bool live) const;
     double nodeSize(int index, bool live) const;
     /// Where the shape's centre lies from the node's screen point, before the hover enlargement.
@@ -156,6 +161,11 @@ private:
     QPointF lastEdgeShift_;
     QPointF lastNodeShift_;
     EdgeMesh edgeMesh_;
+    /// The model whose edges are still being added to the edge layer, and the next symbol.
+    std::shared_ptr<const ProjectIR> edgeModel_;
+    SymbolMap::const_iterator edgeCursor_;
+    /// The first node not yet in the node layer.
+    int nodeCursor_ = 0;
 };
 
 } // namespace lanternmoth
