@@ -117,7 +117,8 @@ QLineEdit* ImpactGraphView::searchField() const { return legend_->searchField();
 
 QString ImpactGraphView::graphSearchText() const { return searchField()->text(); }
 
-std::optional<QPointF> ImpactGraphView::screenPoint(const std::string& id) const {
+std::optional<QPointF> ImpactGraphView::screenPoint(const std::string& id) {
+    ensureLayout();
     const auto index = scene_.indexOf(id);
     if (!index)
         return std::nullopt;
@@ -132,6 +133,19 @@ void ImpactGraphView::readSettings() {
 }
 
 void ImpactGraphView::relayout(bool animate) {
+    // A scan's result arrives as several changes in a row; the nodes are placed once, when
+    // they are next needed.
+    layoutAnimates_ = layoutPending_ ? layoutAnimates_ && animate : animate;
+    layoutPending_ = true;
+    updateLegend();
+    update();
+}
+
+void ImpactGraphView::ensureLayout() {
+    if (!layoutPending_)
+        return;
+    layoutPending_ = false;
+    const bool animate = layoutAnimates_;
     transform_.center = QPointF(width() * 0.5, height() * 0.5);
     LaidOutPositions laidOut;
     if (const auto& model = store_.ir()) {
@@ -148,7 +162,6 @@ void ImpactGraphView::relayout(bool animate) {
             levels_.emplace(id, level);
     edgesDirty_ = true;
     restyle();
-    updateLegend();
     if (scene_.nodesGliding())
         startTicking();
 }
@@ -400,7 +413,8 @@ void ImpactGraphView::changeEvent(QEvent* event) {
     }
 }
 
-std::optional<int> ImpactGraphView::nodeAt(QPointF point) const {
+std::optional<int> ImpactGraphView::nodeAt(QPointF point) {
+    ensureLayout();
     // The topmost node (the last in id order) whose square, or label under it, holds the point.
     const std::vector<int> candidates = scene_.near(point, maxNodeReach(), transform_);
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
@@ -428,6 +442,7 @@ void ImpactGraphView::setHovered(std::optional<std::string> id) {
 // MARK: animation
 
 void ImpactGraphView::finishGlides() {
+    ensureLayout();
     scene_.settle();
     nodeLayerDirty_ = true;
     update();
@@ -619,6 +634,7 @@ void ImpactGraphView::drawLiveRegion(const QRectF& region, QPointF edgeShift) {
 void ImpactGraphView::paintGL() {
     if (!renderer_)
         return;
+    ensureLayout();
     const GLuint frame = defaultFramebufferObject();
     QPointF edgeShift = (transform_.pan - edgePan_) * transform_.zoom;
     if (std::max(std::abs(edgeShift.x()), std::abs(edgeShift.y())) > renderer_->layerMargin())

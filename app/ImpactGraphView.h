@@ -47,7 +47,7 @@ public:
     std::int64_t siblingLevel() const { return siblingLevel_; }
     std::int64_t siblingIndex() const { return siblingIndex_; }
     /// Where a node is headed on the screen (its glide aside); none without a node.
-    std::optional<QPointF> screenPoint(const std::string& id) const;
+    std::optional<QPointF> screenPoint(const std::string& id);
     bool animating() const { return ticker_.isActive(); }
     /// Ends the node glides at once, so that a benchmark can time what animates after them.
     void finishGlides();
@@ -72,7 +72,10 @@ protected:
 private:
     // Reactions to the store and the settings.
     void readSettings();
+    /// Asks for the nodes to be placed afresh; without `animate` they jump to their places.
     void relayout(bool animate);
+    /// Places the nodes if a relayout is pending.
+    void ensureLayout();
     void selectionChanged();
     /// Node looks only: the search text, for one, changes no edge.
     void restyle();
@@ -89,7 +92,7 @@ private:
     void cycleBlastRadiusLevel();
     void cycleSibling(std::int64_t delta);
     void setHovered(std::optional<std::string> id);
-    std::optional<int> nodeAt(QPointF point) const;
+    std::optional<int> nodeAt(QPointF point);
 
     // Animation.
     void startTicking();
@@ -131,6 +134,9 @@ private:
     std::int64_t siblingLevel_ = 1;
     std::int64_t siblingIndex_ = 0;
     std::optional<std::string> lastSelectedId_;
+
+    bool layoutPending_ = false;
+    bool layoutAnimates_ = true;
 
     // Derived from the store, kept until it changes.
     GraphScene scene_;
