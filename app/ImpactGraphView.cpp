@@ -147,15 +147,11 @@ void ImpactGraphView::ensureLayout() {
     layoutPending_ = false;
     const bool animate = layoutAnimates_;
     transform_.center = QPointF(width() * 0.5, height() * 0.5);
-    LaidOutPositions laidOut;
-    if (const auto& model = store_.ir()) {
-        laidOut = layoutPositions({model.get(), &store_.nodePositions(), &store_.selectedSymbolId(),
-                                   &store_.impactLevels(), &store_.downstreamContext(), QSizeF(size())});
-        scene_.rebuild(store_.allSymbolIdsSorted(), *model, laidOut, transform_,
-                       animate && laidOut.size() <= glideNodeLimit);
-    } else {
-        scene_.rebuild({}, ProjectIR{}, laidOut, transform_, false);
-    }
+    const std::shared_ptr<const SortedSymbols>& symbols = store_.sortedSymbols();
+    const std::vector<QPointF> laidOut =
+        layoutPoints({store_.ir() ? symbols.get() : nullptr, &store_.selectedSymbolId(), &store_.impactLevels(),
+                      &store_.downstreamContext(), QSizeF(size())});
+    scene_.rebuild(symbols, laidOut, transform_, animate && laidOut.size() <= glideNodeLimit);
     levels_.clear();
     for (const auto& [level, ids] : store_.impactLevels())
         for (const std::string& id : ids)
@@ -185,10 +181,24 @@ void ImpactGraphView::restyle() {
     const std::optional<std::string> noHover;
     const NodeStyleContext context{&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(), trimmedQuery_,
                                    &noHover, accentColor(palette()), secondaryColor(palette())};
-    styles_.clear();
-    styles_.reserve(scene_.nodes().size());
-    for (const SceneNode& node : scene_.nodes())
-        styles_.push_back(nodeStyle(node.id, context));
+    // Most nodes look alike; only those the selection, its levels or the search pick out are
+    // looked at one by one.
+    styles_.assign(scene_.nodes().size(), plainNodeStyle(store_.selectedSymbolId().has_value()));
+    const auto restyleId = [&](const std::string& id) {
+        if (const auto index = scene_.indexOf(id))
+            styles_[static_cast<std::size_t>(*index)] = nodeStyle(id, context);
+    };
+    if (const auto& selected = store_.selectedSymbolId())
+        restyleId(*selected);
+    for (const auto& [level, ids] : store_.impactLevels())
+        for (const std::string& id : ids)
+            restyleId(id);
+    for (const std::string& id : store_.downstreamContext())
+        restyleId(id);
+    if (!trimmedQuery_.isEmpty())
+        for (int i = 0; i < static_cast<int>(styles_.size()); ++i)
+            if (isSearchHit(scene_.id(i), trimmedQuery_))
+                styles_[static_cast<std::size_t>(i)] = nodeStyle(scene_.id(i), context);
     nodeLayerDirty_ = true;
     update();
 }
@@ -385,7 +395,7 @@ void ImpactGraphView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const auto index = nodeAt(event->position());
-    setHovered(index ? std::optional(scene_.nodes()[static_cast<std::size_t>(*index)].id) : std::nullopt);
+    setHovered(index ? std::optional(scene_.id(*index)) : std::nullopt);
 }
 
 void ImpactGraphView::mouseReleaseEvent(QMouseEvent* event) {
@@ -394,7 +404,7 @@ void ImpactGraphView::mouseReleaseEvent(QMouseEvent* event) {
     if (dragging_) {
         panAnchor_ = transform_.pan;
     } else if (const auto index = nodeAt(*pressAt_)) {
-        store_.select(scene_.nodes()[static_cast<std::size_t>(*index)].id);
+        store_.select(scene_.id(*index));
     }
     pressAt_.reset();
     dragging_ = false;
@@ -484,36 +494,36 @@ void ImpactGraphView::resizeGL(int, int) {
 }
 
 double ImpactGraphView::nodeSize(int index, bool live) const {
-    const std::string& id = scene_.nodes()[static_cast<std::size_t>(index)].id;
+    const std::string& id = scene_.id(index);
     const bool selected = store_.selectedSymbolId() == id;
     return 2 * nodeRadius(id, store_.selectedSymbolId(), nodeSizeFactor_) +
            (selected && live ? 8 * animations_.selectionPulse() : 0);
 }
 
 QPointF ImpactGraphView::shapeOffset(int index, double size) const {
-    const bool selected = store_.selectedSymbolId() == scene_.nodes()[static_cast<std::size_t>(index)].id;
+    const bool selected = store_.selectedSymbolId() == scene_.id(index);
     // A label under the node makes its column taller; the column, not the shape, is centred.
     return nodeLabelPlacement(selected, size) == NodeLabel::below ? QPointF(0, -belowLabelLift()) : QPointF();
 }
 
 NodeInstance ImpactGraphView::nodeInstance(int index, bool live) const {
-    const SceneNode& node = scene_.nodes()[static_cast<std::size_t>(index)];
+    const std::string& id = scene_.id(index);
     NodeStyle style = styles_[static_cast<std::size_t>(index)];
-    const bool selected = store_.selectedSymbolId() == node.id;
-    const GraphAnimations::HoverLook hover = live ? animations_.hoverLook(node.id) : GraphAnimations::HoverLook{};
+    const bool selected = store_.selectedSymbolId() == id;
+    const GraphAnimations::HoverLook hover = live ? animations_.hoverLook(id) : GraphAnimations::HoverLook{};
     const double hoverStyle = hover.style;
     const double hoverGrow = hover.scale;
     NodeInstance instance;
     instance.scale = 1.0 + (hoverScale - 1.0) * hoverGrow;
     instance.size = nodeSize(index, live);
     instance.center = scene_.shown(index) + shapeOffset(index, instance.size) * instance.scale;
-    instance.kind = node.kind;
+    instance.kind = scene_.kind(index);
     instance.fill = withOpacity(style.fill, style.opacity);
     instance.stroke = withOpacity(style.stroke, style.opacity);
     instance.lineWidth = style.lineWidth;
     if (hoverStyle > 0) {
-        const std::optional<std::string> hovered = node.id;
-        const NodeStyle hoverLook = nodeStyle(node.id, {&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(),
+        const std::optional<std::string> hovered = id;
+        const NodeStyle hoverLook = nodeStyle(id, {&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(),
                                                         trimmedQuery_, &hovered, accentColor(palette()),
                                                         secondaryColor(palette())});
         instance.fill = mix(instance.fill, withOpacity(hoverLook.fill, hoverLook.opacity), hoverStyle);
@@ -729,11 +739,11 @@ void ImpactGraphView::paintText() {
     const bool everyNodeLabelled = nodeLabelPlacement(false, 2 * nodeRadius({}, std::nullopt, nodeSizeFactor_)) !=
                                    NodeLabel::none;
     const auto paintLabel = [&](int index) {
-        const SceneNode& node = scene_.nodes()[static_cast<std::size_t>(index)];
+        const std::string& id = scene_.id(index);
         const NodeInstance instance = nodeInstance(index, true);
         if (!visible.contains(instance.center))
             return;
-        const bool isSelected = selected == node.id;
+        const bool isSelected = selected == id;
         const NodeLabel placement = nodeLabelPlacement(isSelected, instance.size);
         if (placement == NodeLabel::none)
             return;
@@ -742,9 +752,9 @@ void ImpactGraphView::paintText() {
         painter.translate(scene_.shown(index));
         painter.scale(instance.scale, instance.scale);
         if (placement == NodeLabel::inside)
-            paintInsideLabel(painter, shape, instance.size, symbolShortName(node.id));
+            paintInsideLabel(painter, shape, instance.size, symbolShortName(id));
         else
-            paintBelowLabel(painter, shape, instance.size, symbolShortName(node.id), secondary);
+            paintBelowLabel(painter, shape, instance.size, symbolShortName(id), secondary);
         painter.restore();
     };
     if (everyNodeLabelled) {

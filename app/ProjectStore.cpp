@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -50,7 +51,7 @@ struct ProjectStore::ScanOutcome {
     struct Success {
         std::shared_ptr<const ProjectIR> model;
         NodePositions positions;
-        std::vector<std::string> sortedIds;
+        std::shared_ptr<const SortedSymbols> sorted;
         std::optional<ProjectDiffResult> diff;
     };
     struct Stopped {}; // cancelled, or the large-project question was refused
@@ -66,15 +67,6 @@ constexpr std::int64_t largeProjectThreshold = 10000;
 constexpr std::chrono::milliseconds progressInterval{30};
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-std::vector<std::string> sortedIdsOf(const ProjectIR& model) {
-    std::vector<std::string> ids;
-    ids.reserve(model.symbols.size());
-    for (const auto& entry : model.symbols)
-        ids.push_back(entry.first);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
 
 std::unordered_set<ProjectDiffResult::Edge> addedEdgesOf(const std::optional<ProjectDiffResult>& diff) {
     if (!diff)
@@ -93,7 +85,7 @@ void postToStore(ProjectStore* store, F&& apply) {
 
 ProjectStore::ProjectStore(QString resourceDir, QObject* parent)
     : QObject(parent), resourceDir_(std::move(resourceDir)), scanner_(SymbolScanner::withDefaultPlugins()),
-      jobs_(std::make_unique<BackgroundJobs>()) {}
+      sortedSymbols_(std::make_shared<const SortedSymbols>()), jobs_(std::make_unique<BackgroundJobs>()) {}
 
 ProjectStore::~ProjectStore() {
     if (scanTask_)
@@ -205,7 +197,7 @@ void ProjectStore::reset() {
     // Freeing a model of 100,000 symbols takes a good part of a second: let a thread do it.
     struct Retired {
         std::shared_ptr<const ProjectIR> ir;
-        std::vector<std::string> ids;
+        std::shared_ptr<const SortedSymbols> sorted;
         NodePositions positions;
         std::optional<ProjectDiffResult> diff;
         std::unordered_set<ProjectDiffResult::Edge> addedEdges;
@@ -214,7 +206,7 @@ void ProjectStore::reset() {
     const bool hadModel = ir_ != nullptr, hadPositions = !nodePositions_.empty(), hadDiff = diffResult_.has_value();
     retired->ir = std::move(ir_);
     ir_.reset();
-    retired->ids.swap(allSymbolIdsSorted_);
+    retired->sorted = std::exchange(sortedSymbols_, std::make_shared<const SortedSymbols>());
     retired->positions.swap(nodePositions_);
     retired->diff.swap(diffResult_);
     retired->addedEdges.swap(diffAddedEdges_);
@@ -300,7 +292,7 @@ void ProjectStore::runScanTask(std::shared_ptr<ScanTask> task) {
                                                                       count, report, isCancelled));
         ScanOutcome::Success success;
         success.positions = NodeLayout::computeForceLayout(*model);
-        success.sortedIds = sortedIdsOf(*model);
+        success.sorted = std::make_shared<const SortedSymbols>(sortedSymbolsOf(*model, success.positions));
         if (task->baseline)
             success.diff = ProjectDiff::diff(*task->baseline, *model);
         success.model = std::move(model);
@@ -396,13 +388,13 @@ void ProjectStore::finishScan(ScanTask* task, ScanOutcome outcome) {
     // Everything of the new model is in place before anyone hears of it.
     ir_ = std::move(success.model);
     nodePositions_ = std::move(success.positions);
-    allSymbolIdsSorted_ = std::move(success.sortedIds);
+    sortedSymbols_ = std::move(success.sorted);
     emit irChanged();
     emit nodePositionsChanged();
     setScanState({ScanState::Kind::ready, {}});
     setScanProgress(std::nullopt);
-    if (!selectedSymbolId_ && !allSymbolIdsSorted_.empty())
-        select(allSymbolIdsSorted_.front());
+    if (!selectedSymbolId_ && !allSymbolIdsSorted().empty())
+        select(allSymbolIdsSorted().front());
     if (baselineIR_ == task->baseline)
         setDiff(std::move(success.diff));
     else
@@ -489,7 +481,7 @@ void ProjectStore::toggleCollapsedSelected() {
 std::vector<std::string> ProjectStore::filteredSymbolIds() const {
     if (!ir_)
         return {};
-    return filterSymbolIds(allSymbolIdsSorted_, *ir_, searchText_, kindFilter_);
+    return filterSymbolIds(allSymbolIdsSorted(), *ir_, searchText_, kindFilter_);
 }
 
 // MARK: folders and recents
