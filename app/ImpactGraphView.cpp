@@ -28,11 +28,12 @@ constexpr double pinchThreshold = 0.01;
 constexpr double hoverScale = 1.12;
 /// One notch of a mouse wheel with Ctrl magnifies by this much.
 constexpr double wheelNotchMagnification = 1.1;
-/// How many symbols' call edges, and how many node shapes, go into the layers per frame.
-/// Software OpenGL needs about a second for a few hundred thousand of either, so a large
-/// graph fills in over several frames instead of holding the window still until it is done.
-constexpr std::size_t edgeSymbolsPerFrame = 20000;
-constexpr int nodesPerFrame = 20000;
+/// Software OpenGL needs seconds for a few hundred thousand edges or node shapes, so a large
+/// graph fills its layers over several frames instead of holding the window still until it is
+/// done. Each frame takes as many symbols' edges and as many nodes as keep it near this long.
+constexpr double fillFrameMs = 25;
+constexpr int fillPartMin = 500;
+constexpr int fillPartMax = 200000;
 /// Above this many nodes a new arrangement or zoom shows at once: every frame of a glide
 /// draws every node, which software OpenGL cannot do at the display rate for more.
 constexpr std::size_t glideNodeLimit = 20000;
@@ -71,6 +72,7 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGL
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &ImpactGraphView::openSearch);
 
+    connect(this, &QOpenGLWidget::frameSwapped, this, &ImpactGraphView::fitFillPart);
     ticker_.setInterval(16);
     ticker_.setTimerType(Qt::PreciseTimer);
     connect(&ticker_, &QTimer::timeout, this, &ImpactGraphView::tick);
@@ -562,7 +564,7 @@ void ImpactGraphView::addEdgeChunk() {
     const QPointF origin = QPointF(renderer_->layerMargin(), renderer_->layerMargin()) -
                            (transform_.pan - edgePan_) * transform_.zoom;
     const auto symbolsEnd = edgeModel_->symbols.end();
-    for (std::size_t n = 0; n < edgeSymbolsPerFrame && edgeCursor_ != symbolsEnd; ++n, ++edgeCursor_) {
+    for (int n = 0; n < fillPart_ && edgeCursor_ != symbolsEnd; ++n, ++edgeCursor_) {
         const auto& [id, symbol] = *edgeCursor_;
         const auto from = scene_.indexOf(id);
         if (!from || store_.collapsedNodes().contains(id))
@@ -599,7 +601,7 @@ void ImpactGraphView::addEdgeChunk() {
 
 void ImpactGraphView::addNodeChunk(QPointF layerShift) {
     const int count = static_cast<int>(scene_.nodes().size());
-    const int last = std::min(count, nodeCursor_ + nodesPerFrame);
+    const int last = std::min(count, nodeCursor_ + fillPart_);
     // Nodes go in in id order, so a later id still lies over an earlier one.
     const QPointF moved = layerShift - nodeLayerShift_;
     std::vector<NodeInstance> nodes;
@@ -649,6 +651,9 @@ void ImpactGraphView::paintGL() {
     QPointF edgeShift = (transform_.pan - edgePan_) * transform_.zoom;
     if (std::max(std::abs(edgeShift.x()), std::abs(edgeShift.y())) > renderer_->layerMargin())
         edgesDirty_ = true;
+    fillClock_.invalidate();
+    if (edgesDirty_ || edgeModel_ || nodeLayerDirty_ || nodeCursor_ < static_cast<int>(scene_.nodes().size()))
+        fillClock_.start();
     if (edgesDirty_) {
         startEdgePass();
         edgeShift = {};
@@ -696,6 +701,16 @@ void ImpactGraphView::paintGL() {
     paintText();
     if (edgeModel_ || nodeCursor_ < count)
         QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+void ImpactGraphView::fitFillPart() {
+    if (!fillClock_.isValid())
+        return;
+    // The frame's drawing runs until its picture is on screen, not only inside paintGL.
+    const double ms = std::max(fillClock_.nsecsElapsed() / 1e6, 0.1);
+    fillClock_.invalidate();
+    const double factor = std::clamp(fillFrameMs / ms, 0.5, 2.0);
+    fillPart_ = std::clamp(static_cast<int>(fillPart_ * factor), fillPartMin, fillPartMax);
 }
 
 void ImpactGraphView::drawLayers(QPointF edgeShift, QPointF nodeShift) {

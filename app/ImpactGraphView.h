@@ -105,6 +105,8 @@ private:
     void addEdgeChunk();
     /// Adds the next nodes to the node layer, which was begun at `nodeLayerShift_`.
     void addNodeChunk(QPointF layerShift);
+    /// Sizes the next frame's part of the layers after how long the last one took.
+    void fitFillPart();
     NodeInstance nodeInstance(int index, bool live) const;
     double nodeSize(int index, bool live) const;
     /// Where the shape's centre lies from the node's screen point, before the hover enlargement.
@@ -172,6 +174,10 @@ private:
     SymbolMap::const_iterator edgeCursor_;
     /// The first node not yet in the node layer.
     int nodeCursor_ = 0;
+    /// How many symbols' edges and how many nodes a frame adds to the layers, and the time of
+    /// the last frame that added some.
+    int fillPart_ = 4000;
+    QElapsedTimer fillClock_;
 };
 
 } // namespace lanternmoth
