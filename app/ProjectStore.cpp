@@ -50,7 +50,6 @@ struct ScanTask {
 struct ProjectStore::ScanOutcome {
     struct Success {
         std::shared_ptr<const ProjectIR> model;
-        NodePositions positions;
         std::shared_ptr<const SortedSymbols> sorted;
         std::optional<ProjectDiffResult> diff;
     };
@@ -198,16 +197,14 @@ void ProjectStore::reset() {
     struct Retired {
         std::shared_ptr<const ProjectIR> ir;
         std::shared_ptr<const SortedSymbols> sorted;
-        NodePositions positions;
         std::optional<ProjectDiffResult> diff;
         std::unordered_set<ProjectDiffResult::Edge> addedEdges;
     };
     auto retired = std::make_shared<Retired>();
-    const bool hadModel = ir_ != nullptr, hadPositions = !nodePositions_.empty(), hadDiff = diffResult_.has_value();
+    const bool hadModel = ir_ != nullptr, hadPositions = !sortedSymbols_->basePoints.empty(), hadDiff = diffResult_.has_value();
     retired->ir = std::move(ir_);
     ir_.reset();
     retired->sorted = std::exchange(sortedSymbols_, std::make_shared<const SortedSymbols>());
-    retired->positions.swap(nodePositions_);
     retired->diff.swap(diffResult_);
     retired->addedEdges.swap(diffAddedEdges_);
     jobs_->start([retired]() mutable { retired.reset(); });
@@ -291,8 +288,8 @@ void ProjectStore::runScanTask(std::shared_ptr<ScanTask> task) {
         auto model = std::make_shared<ProjectIR>(scanner_.scanProject(task->root.toStdString(), task->config, 200, 4,
                                                                       count, report, isCancelled));
         ScanOutcome::Success success;
-        success.positions = NodeLayout::computeForceLayout(*model);
-        success.sorted = std::make_shared<const SortedSymbols>(sortedSymbolsOf(*model, success.positions));
+        success.sorted =
+            std::make_shared<const SortedSymbols>(sortedSymbolsOf(*model, NodeLayout::computeForceLayout(*model)));
         if (task->baseline)
             success.diff = ProjectDiff::diff(*task->baseline, *model);
         success.model = std::move(model);
@@ -387,7 +384,6 @@ void ProjectStore::finishScan(ScanTask* task, ScanOutcome outcome) {
     auto& success = std::get<ScanOutcome::Success>(outcome.result);
     // Everything of the new model is in place before anyone hears of it.
     ir_ = std::move(success.model);
-    nodePositions_ = std::move(success.positions);
     sortedSymbols_ = std::move(success.sorted);
     emit irChanged();
     emit nodePositionsChanged();
@@ -595,13 +591,23 @@ std::vector<ProjectStore::LevelCounts> ProjectStore::blastRadiusDeltaCountsForSe
 
 // MARK: export
 
+NodePositions ProjectStore::nodePositions() const {
+    NodePositions positions;
+    const SortedSymbols& sorted = *sortedSymbols_;
+    positions.reserve(sorted.ids.size());
+    for (std::size_t i = 0; i < sorted.ids.size(); ++i)
+        if (hasPoint(sorted.basePoints[i]))
+            positions.emplace(sorted.ids[i], sorted.basePoints[i]);
+    return positions;
+}
+
 void ProjectStore::exportGraph(GraphExportFormat format) {
     if (!ir_ || !dialogs_)
         return;
     // The model and its positions are taken together now: a scan started while the dialog is
     // open can neither blank the export nor mix two models.
     auto model = ir_;
-    auto positions = std::make_shared<const NodePositions>(nodePositions_);
+    auto positions = std::make_shared<const NodePositions>(nodePositions());
     QPointer<ProjectStore> self(this);
     dialogs_->chooseExportDestination(format, [self, format, model, positions](const QString& destination) {
         if (self && !destination.isEmpty())
@@ -612,7 +618,7 @@ void ProjectStore::exportGraph(GraphExportFormat format) {
 void ProjectStore::exportGraphTo(GraphExportFormat format, const QString& destination) {
     if (!ir_)
         return;
-    startExport(format, destination, ir_, std::make_shared<const NodePositions>(nodePositions_));
+    startExport(format, destination, ir_, std::make_shared<const NodePositions>(nodePositions()));
 }
 
 void ProjectStore::startExport(GraphExportFormat format, const QString& destination,

@@ -73,7 +73,8 @@ public:
     const std::optional<std::string>& selectedSymbolId() const { return selectedSymbolId_; }
     const ImpactLevels& impactLevels() const { return impactLevels_; }
     const std::set<std::string>& downstreamContext() const { return downstreamContext_; }
-    const NodePositions& nodePositions() const { return nodePositions_; }
+    /// The normalised layout of the model, made from the sorted symbols, which hold it.
+    NodePositions nodePositions() const;
     const std::set<std::string>& collapsedNodes() const { return collapsedNodes_; }
     const std::vector<std::string>& allSymbolIdsSorted() const { return sortedSymbols_->ids; }
     /// The model's symbols in id order; never null, empty without a model.
@@ -194,7 +195,6 @@ private:
     std::optional<std::string> selectedSymbolId_;
     ImpactLevels impactLevels_;
     std::set<std::string> downstreamContext_;
-    NodePositions nodePositions_;
     std::set<std::string> collapsedNodes_;
     std::shared_ptr<const SortedSymbols> sortedSymbols_;
 
