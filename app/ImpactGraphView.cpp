@@ -184,11 +184,19 @@ void ImpactGraphView::restyle() {
     const NodeStyleContext context{&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(), trimmedQuery_,
                                    &noHover, accentColor(palette()), secondaryColor(palette())};
     // Most nodes look alike; only those the selection, its levels or the search pick out are
-    // looked at one by one.
-    styles_.assign(scene_.nodes().size(), plainNodeStyle(store_.selectedSymbolId().has_value()));
+    // looked at one by one. A node keeps the number of its look among the few there are.
+    lookOf_.assign(scene_.nodes().size(), 0);
+    looks_.assign(1, plainNodeStyle(store_.selectedSymbolId().has_value()));
+    const auto restyleNode = [&](int index, const std::string& id) {
+        const NodeStyle style = nodeStyle(id, context);
+        auto look = std::find(looks_.begin(), looks_.end(), style);
+        if (look == looks_.end())
+            look = looks_.insert(looks_.end(), style);
+        lookOf_[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(look - looks_.begin());
+    };
     const auto restyleId = [&](const std::string& id) {
         if (const auto index = scene_.indexOf(id))
-            styles_[static_cast<std::size_t>(*index)] = nodeStyle(id, context);
+            restyleNode(*index, id);
     };
     if (const auto& selected = store_.selectedSymbolId())
         restyleId(*selected);
@@ -198,9 +206,9 @@ void ImpactGraphView::restyle() {
     for (const std::string& id : store_.downstreamContext())
         restyleId(id);
     if (!trimmedQuery_.isEmpty())
-        for (int i = 0; i < static_cast<int>(styles_.size()); ++i)
+        for (int i = 0; i < static_cast<int>(lookOf_.size()); ++i)
             if (isSearchHit(scene_.id(i), trimmedQuery_))
-                styles_[static_cast<std::size_t>(i)] = nodeStyle(scene_.id(i), context);
+                restyleNode(i, scene_.id(i));
     nodeLayerDirty_ = true;
     update();
 }
@@ -510,7 +518,7 @@ QPointF ImpactGraphView::shapeOffset(int index, double size) const {
 
 NodeInstance ImpactGraphView::nodeInstance(int index, bool live) const {
     const std::string& id = scene_.id(index);
-    NodeStyle style = styles_[static_cast<std::size_t>(index)];
+    const NodeStyle& style = looks_[lookOf_[static_cast<std::size_t>(index)]];
     const bool selected = store_.selectedSymbolId() == id;
     const GraphAnimations::HoverLook hover = live ? animations_.hoverLook(id) : GraphAnimations::HoverLook{};
     const double hoverStyle = hover.style;

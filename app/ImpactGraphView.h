@@ -143,7 +143,9 @@ private:
     // Derived from the store, kept until it changes.
     GraphScene scene_;
     LevelIndex levels_;
-    std::vector<NodeStyle> styles_;
+    /// The looks nodes have (a handful: `nodeStyle` has one per case) and each node's one.
+    std::vector<NodeStyle> looks_;
+    std::vector<std::uint8_t> lookOf_;
     QString trimmedQuery_;
 
     // Pointer.

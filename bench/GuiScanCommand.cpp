@@ -187,6 +187,7 @@ int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
 
     const QString root = QString::fromStdString(std::filesystem::absolute(options.folder).string());
     print(out, "cold", timeScan(store, root));
+    out << std::setprecision(1) << "peak RSS MiB after the cold scan: " << peakResidentMiB() << '\n';
     print(out, "warm", timeScan(store, root));
     if (store.scanState().kind != ProjectStore::ScanState::Kind::ready) {
         out << "scan failed: " << store.scanState().message.toStdString() << '\n';
