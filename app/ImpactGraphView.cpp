@@ -77,7 +77,14 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGL
     ticker_.setTimerType(Qt::PreciseTimer);
     connect(&ticker_, &QTimer::timeout, this, &ImpactGraphView::tick);
 
-    connect(&store_, &ProjectStore::irChanged, this, [this] { relayout(true); });
+    connect(&store_, &ProjectStore::irChanged, this, [this] {
+        relayout(true);
+        // Without a model, let go of the old one and its symbols at once: the store frees
+        // them on a thread of its own once nobody else holds them.
+        edgeModel_.reset();
+        if (!store_.ir())
+            ensureLayout();
+    });
     connect(&store_, &ProjectStore::nodePositionsChanged, this, [this] {
         if (!store_.selectedSymbolId())
             transform_.focusOffset = {};

@@ -207,7 +207,6 @@ void ProjectStore::reset() {
     retired->sorted = std::exchange(sortedSymbols_, std::make_shared<const SortedSymbols>());
     retired->diff.swap(diffResult_);
     retired->addedEdges.swap(diffAddedEdges_);
-    jobs_->start([retired]() mutable { retired.reset(); });
     if (hadModel)
         emit irChanged();
     setSelection(std::nullopt, {}, {});
@@ -219,6 +218,9 @@ void ProjectStore::reset() {
     }
     if (hadDiff)
         emit diffResultChanged();
+    // Only now: the views have let go of the old model while hearing of the change, so the
+    // thread's reference is the last one and the freeing happens there.
+    jobs_->start([retired = std::move(retired)]() mutable { retired.reset(); });
 }
 
 void ProjectStore::scan(const QString& rootPath) {
