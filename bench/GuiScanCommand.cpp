@@ -119,7 +119,7 @@ private:
 };
 
 /// What a person does with a loaded project: select symbols, filter the list, pan the graph.
-void browse(ProjectStore& store, ContentView& window, std::ostream& out) {
+void browse(ProjectStore& store, ContentView& window, const char* name, std::ostream& out) {
     const auto& ids = store.allSymbolIdsSorted();
     {
         GapMeter selecting;
@@ -127,7 +127,8 @@ void browse(ProjectStore& store, ContentView& window, std::ostream& out) {
             store.select(ids[(i * 7919) % ids.size()]);
             settle(100);
         }
-        out << std::fixed << std::setprecision(1) << "select longest event-loop gap ms: " << selecting.longestMs()
+        out << std::fixed << std::setprecision(1) << name << " select longest event-loop gap ms: "
+            << selecting.longestMs()
             << '\n';
     }
     if (auto* search = window.findChild<QLineEdit*>(QStringLiteral("searchField"))) {
@@ -136,7 +137,7 @@ void browse(ProjectStore& store, ContentView& window, std::ostream& out) {
             search->setText(text);
             settle(200);
         }
-        out << "filter longest event-loop gap ms: " << typing.longestMs() << '\n';
+        out << name << " filter longest event-loop gap ms: " << typing.longestMs() << '\n';
     }
     if (auto* graph = window.findChild<ImpactGraphView*>()) {
         GapMeter panning;
@@ -153,7 +154,7 @@ void browse(ProjectStore& store, ContentView& window, std::ostream& out) {
         QMouseEvent release(QEvent::MouseButtonRelease, to, graph->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
         QCoreApplication::sendEvent(graph, &release);
         settle(200);
-        out << "pan longest event-loop gap ms: " << panning.longestMs() << '\n';
+        out << name << " pan longest event-loop gap ms: " << panning.longestMs() << '\n';
     }
 }
 
@@ -187,15 +188,17 @@ int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
 
     const QString root = QString::fromStdString(std::filesystem::absolute(options.folder).string());
     print(out, "cold", timeScan(store, root));
-    out << std::setprecision(1) << "peak RSS MiB after the cold scan: " << peakResidentMiB() << '\n';
+    // Opening a project once and browsing it; the rescan below holds more at its peak.
+    browse(store, window, "cold", out);
+    out << std::setprecision(1) << "peak RSS MiB after the cold scan and browsing: " << peakResidentMiB() << '\n';
     print(out, "warm", timeScan(store, root));
     if (store.scanState().kind != ProjectStore::ScanState::Kind::ready) {
         out << "scan failed: " << store.scanState().message.toStdString() << '\n';
         return 1;
     }
     out << "symbols: " << store.ir()->symbols.size() << '\n';
-    browse(store, window, out);
-    out << std::setprecision(1) << "peak RSS MiB after browsing: " << peakResidentMiB() << '\n';
+    browse(store, window, "warm", out);
+    out << std::setprecision(1) << "peak RSS MiB after the warm scan and browsing: " << peakResidentMiB() << '\n';
     std::filesystem::remove_all(dataHome.path() / "Lanternmoth"); // cold again
     out << std::setprecision(3) << "cancel seconds: " << timeCancel(store, root) << '\n';
     return 0;
