@@ -47,7 +47,7 @@ void GraphScene::rebuild(std::shared_ptr<const SortedSymbols> symbols, const std
     symbols_ = std::move(symbols);
     if (!animate)
         settle();
-    rebuildGrid(transform.zoom);
+    gridZoom_ = transform.zoom;
 }
 
 void GraphScene::retarget(const ViewTransform& transform) {
@@ -57,7 +57,7 @@ void GraphScene::retarget(const ViewTransform& transform) {
         node.target = target;
         anyGlide_ = anyGlide_ || !isSettled(node.glide);
     }
-    rebuildGrid(transform.zoom);
+    gridZoom_ = transform.zoom;
 }
 
 void GraphScene::panBy(QPointF delta) {
@@ -109,6 +109,15 @@ QPointF GraphScene::shown(int index) const {
 std::vector<int> GraphScene::near(QPointF screen, double reach, const ViewTransform& transform) const {
     const QPointF at = transform.toLaidOut(screen - sharedGlide_.offset);
     std::vector<int> found;
+    if (gridZoom_) {
+        // Made when first asked: most arrangements are replaced before the pointer moves.
+        std::vector<QPointF> points;
+        points.reserve(nodes_.size());
+        for (const SceneNode& node : nodes_)
+            points.push_back(node.laidOut);
+        grid_.rebuild(points, gridCellPoints / *gridZoom_);
+        gridZoom_.reset();
+    }
     for (int index : grid_.candidates(at, reach / transform.zoom)) {
         const QPointF d = shown(index) - screen;
         if (std::abs(d.x()) <= reach && std::abs(d.y()) <= reach)
@@ -116,14 +125,6 @@ std::vector<int> GraphScene::near(QPointF screen, double reach, const ViewTransf
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-void GraphScene::rebuildGrid(double zoom) {
-    std::vector<QPointF> points;
-    points.reserve(nodes_.size());
-    for (const SceneNode& node : nodes_)
-        points.push_back(node.laidOut);
-    grid_.rebuild(points, gridCellPoints / zoom);
 }
 
 } // namespace lanternmoth

@@ -58,7 +58,6 @@ public:
 
 private:
     const SceneNode& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
-    void rebuildGrid(double zoom);
 
     std::shared_ptr<const SortedSymbols> symbols_;
     std::vector<SceneNode> nodes_;
@@ -66,7 +65,9 @@ private:
     std::vector<int> nodeOfSymbol_;
     SpringState sharedGlide_;
     bool anyGlide_ = false;
-    NodeHitGrid grid_;
+    /// The grid over the laid-out points, and the zoom to make it again for while it is stale.
+    mutable NodeHitGrid grid_;
+    mutable std::optional<double> gridZoom_;
 };
 
 } // namespace lanternmoth
