@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -13,67 +14,76 @@ double ringBaseRadius(QSizeF size) {
     return std::max(std::min(size.width(), size.height()) * 0.5 - 70.0, 140.0);
 }
 
-/// The first id at the angle `phase`; angles grow clockwise on the screen.
-LaidOutPositions ringPositions(const std::vector<std::string>& ids, QPointF center, double radius, double phase) {
-    LaidOutPositions ring;
-    ring.reserve(ids.size());
+QPointF onCircle(QPointF center, double radius, double angle) {
+    return {center.x() + std::cos(angle) * radius, center.y() + std::sin(angle) * radius};
+}
+
+/// The first id at the angle `phase`; angles grow clockwise on the screen. Every id of the
+/// ring takes its place, but only the model's ids that have none yet get a point.
+void placeRing(std::vector<QPointF>& points, const SortedSymbols& symbols, const std::set<std::string>& ids,
+               QPointF center, double radius, double phase) {
     const double step = 2.0 * std::numbers::pi / static_cast<double>(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const double angle = step * static_cast<double>(i) + phase;
-        ring.emplace(ids[i], QPointF(center.x() + std::cos(angle) * radius, center.y() + std::sin(angle) * radius));
+    std::size_t i = 0;
+    for (const std::string& id : ids) {
+        const double angle = step * static_cast<double>(i++) + phase;
+        if (const auto at = symbols.find(id); at && !hasPoint(points[*at]))
+            points[*at] = onCircle(center, radius, angle);
     }
-    return ring;
 }
 
-std::vector<std::string> sortedIds(const std::set<std::string>& ids) { return {ids.begin(), ids.end()}; }
-
-std::vector<std::string> levelIds(const ImpactLevels& levels, std::int64_t level) {
-    const auto it = levels.find(level);
-    return it == levels.end() ? std::vector<std::string>{} : sortedIds(it->second);
+void placeLevel(std::vector<QPointF>& points, const SortedSymbols& symbols, const ImpactLevels& levels,
+                std::int64_t level, QPointF center, double radius, double phase) {
+    if (const auto it = levels.find(level); it != levels.end())
+        placeRing(points, symbols, it->second, center, radius, phase);
 }
 
-/// Adds the points of `ring` whose ids have none yet.
-void mergeFirstWins(LaidOutPositions& into, const LaidOutPositions& ring) {
-    for (const auto& [id, point] : ring)
-        into.try_emplace(id, point);
+std::vector<QPointF> noPoints(std::size_t count) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    return std::vector<QPointF>(count, QPointF(none, none));
 }
 
-LaidOutPositions scaledBaseLayout(const NodePositions& base, QPointF center, QSizeF size) {
+std::vector<QPointF> scaledBaseLayout(const SortedSymbols& symbols, QPointF center, QSizeF size) {
     const double s = std::min(size.width(), size.height());
-    LaidOutPositions laidOut;
-    laidOut.reserve(base.size());
-    for (const auto& [id, p] : base)
-        laidOut.emplace(id, QPointF(p.x() * s + center.x(), p.y() * s + center.y()));
-    return laidOut;
+    std::vector<QPointF> points = noPoints(symbols.ids.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (const QPointF p = symbols.basePoints[i]; hasPoint(p))
+            points[i] = QPointF(p.x() * s + center.x(), p.y() * s + center.y());
+    return points;
 }
 
-LaidOutPositions radialLayout(const GraphPlacementInput& input, QPointF center) {
+std::vector<QPointF> radialLayout(const GraphPlacementInput& input, QPointF center) {
     const double R = ringBaseRadius(input.size);
-    const std::string& selected = **input.selectedId;
-    LaidOutPositions laidOut;
-    laidOut.reserve(input.model->symbols.size() + 1);
-    laidOut.emplace(selected, center);
-    mergeFirstWins(laidOut, ringPositions(levelIds(*input.impactLevels, 1), center, std::min(0.35 * R, 160.0), 0.0));
-    mergeFirstWins(laidOut, ringPositions(levelIds(*input.impactLevels, 2), center, std::min(0.6 * R, 300.0), 0.35));
-    mergeFirstWins(laidOut, ringPositions(levelIds(*input.impactLevels, 3), center, std::min(0.85 * R, 440.0), 0.7));
-    mergeFirstWins(laidOut, ringPositions(sortedIds(*input.downstream), center, std::min(0.48 * R, 240.0), -0.25));
-    std::vector<std::string> others;
-    for (const auto& entry : input.model->symbols)
-        if (!laidOut.contains(entry.first))
-            others.push_back(entry.first);
-    std::sort(others.begin(), others.end());
-    mergeFirstWins(laidOut, ringPositions(others, center, std::min(R, 520.0), 0.15));
-    return laidOut;
+    const SortedSymbols& symbols = *input.symbols;
+    std::vector<QPointF> points = noPoints(symbols.ids.size());
+    if (const auto selected = symbols.find(**input.selectedId))
+        points[*selected] = center;
+    placeLevel(points, symbols, *input.impactLevels, 1, center, std::min(0.35 * R, 160.0), 0.0);
+    placeLevel(points, symbols, *input.impactLevels, 2, center, std::min(0.6 * R, 300.0), 0.35);
+    placeLevel(points, symbols, *input.impactLevels, 3, center, std::min(0.85 * R, 440.0), 0.7);
+    placeRing(points, symbols, *input.downstream, center, std::min(0.48 * R, 240.0), -0.25);
+    // The outer ring: every symbol still without a point, in id order.
+    const auto others = static_cast<std::size_t>(std::count_if(points.begin(), points.end(),
+                                                               [](QPointF p) { return !hasPoint(p); }));
+    const double step = 2.0 * std::numbers::pi / static_cast<double>(others);
+    const double radius = std::min(R, 520.0);
+    std::size_t i = 0;
+    for (QPointF& p : points)
+        if (!hasPoint(p))
+            p = onCircle(center, radius, step * static_cast<double>(i++) + 0.15);
+    return points;
 }
 
 } // namespace
 
-LaidOutPositions layoutPositions(const GraphPlacementInput& input) {
-    if (!input.model || !input.basePositions || input.basePositions->empty())
+std::vector<QPointF> layoutPoints(const GraphPlacementInput& input) {
+    if (!input.symbols)
         return {};
+    const SortedSymbols& symbols = *input.symbols;
+    if (std::none_of(symbols.basePoints.begin(), symbols.basePoints.end(), hasPoint))
+        return noPoints(symbols.ids.size());
     const QPointF center(input.size.width() * 0.5, input.size.height() * 0.5);
     if (!input.selectedId || !*input.selectedId)
-        return scaledBaseLayout(*input.basePositions, center, input.size);
+        return scaledBaseLayout(symbols, center, input.size);
     return radialLayout(input, center);
 }
 

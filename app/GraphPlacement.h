@@ -6,6 +6,7 @@
 #include "ImpactEngine.h"
 #include "ImpactGraph.h"
 #include "NodeLayout.h"
+#include "SortedSymbols.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -13,26 +14,25 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace lanternmoth {
 
-/// Symbol id to a point in view coordinates (top left origin, y down), before the transform.
-using LaidOutPositions = std::unordered_map<std::string, QPointF>;
-
 struct GraphPlacementInput {
-    const ProjectIR* model = nullptr;
-    const NodePositions* basePositions = nullptr;
+    /// The model's symbols; null without a model.
+    const SortedSymbols* symbols = nullptr;
     const std::optional<std::string>* selectedId = nullptr;
     const ImpactLevels* impactLevels = nullptr;
     const std::set<std::string>* downstream = nullptr;
     QSizeF size;
 };
 
-/// Empty without a model or base positions. With a selection the selected id sits in the
-/// centre, then the rings level 1, 2, 3, downstream and "everything else" are placed, the
-/// first placement of an id winning.
-LaidOutPositions layoutPositions(const GraphPlacementInput& input);
+/// The point of each of the model's symbols in view coordinates (top left origin, y down),
+/// before the transform, by its position in id order; NaN for a symbol without one. None
+/// without a model or base layout. With a selection the selected id sits in the centre, then
+/// the rings level 1, 2, 3, downstream and "everything else" are placed, the first placement
+/// of an id winning; ids the model lacks take their places on the rings but get no point.
+std::vector<QPointF> layoutPoints(const GraphPlacementInput& input);
 
 /// Zoom scales about the view's centre and the pan is added before it, so a pan of one point
 /// moves the picture by `zoom` points.

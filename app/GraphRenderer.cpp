@@ -184,37 +184,44 @@ void GraphRenderer::resize(QSize viewSize, double devicePixelRatio) {
     composed_ = std::make_unique<QOpenGLFramebufferObject>(pixels(QSizeF(viewSize)));
 }
 
-void GraphRenderer::renderEdgeLayer(const EdgeMesh& mesh, const QColor& background) {
+void GraphRenderer::clearEdgeLayer(const QColor& background) {
     edgeLayer_->bind();
     glViewport(0, 0, edgeLayer_->width(), edgeLayer_->height());
     glDisable(GL_SCISSOR_TEST);
     glClearColor(background.redF(), background.greenF(), background.blueF(), 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!mesh.empty()) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        edgeProgram_.bind();
-        edgeProgram_.setUniformValue("u_proj", projection(QSizeF(viewSize_) + QSizeF(2 * margin_, 2 * margin_), {}));
-        edgeProgram_.setUniformValue("u_pxPerPt", static_cast<float>(dpr_));
-        edgeVertices_.bind();
-        edgeVertices_.allocate(mesh.vertices().data(), static_cast<int>(mesh.vertices().size() * sizeof(float)));
-        edgeIndices_.bind();
-        edgeIndices_.allocate(mesh.indices().data(), static_cast<int>(mesh.indices().size() * sizeof(std::uint32_t)));
-        constexpr int stride = EdgeMesh::floatsPerVertex * sizeof(float);
-        edgeProgram_.enableAttributeArray("a_pos");
-        edgeProgram_.enableAttributeArray("a_color");
-        edgeProgram_.enableAttributeArray("a_line");
-        edgeProgram_.setAttributeBuffer("a_pos", GL_FLOAT, 0, 2, stride);
-        edgeProgram_.setAttributeBuffer("a_color", GL_FLOAT, 2 * sizeof(float), 4, stride);
-        edgeProgram_.setAttributeBuffer("a_line", GL_FLOAT, 6 * sizeof(float), 4, stride);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices().size()), GL_UNSIGNED_INT, nullptr);
-        edgeProgram_.disableAttributeArray("a_pos");
-        edgeProgram_.disableAttributeArray("a_color");
-        edgeProgram_.disableAttributeArray("a_line");
-        edgeIndices_.release();
-        edgeVertices_.release();
-        edgeProgram_.release();
-    }
+    edgeLayer_->release();
+}
+
+void GraphRenderer::addToEdgeLayer(const EdgeMesh& mesh) {
+    if (mesh.empty())
+        return;
+    edgeLayer_->bind();
+    glViewport(0, 0, edgeLayer_->width(), edgeLayer_->height());
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    edgeProgram_.bind();
+    edgeProgram_.setUniformValue("u_proj", projection(QSizeF(viewSize_) + QSizeF(2 * margin_, 2 * margin_), {}));
+    edgeProgram_.setUniformValue("u_pxPerPt", static_cast<float>(dpr_));
+    edgeVertices_.bind();
+    edgeVertices_.allocate(mesh.vertices().data(), static_cast<int>(mesh.vertices().size() * sizeof(float)));
+    edgeIndices_.bind();
+    edgeIndices_.allocate(mesh.indices().data(), static_cast<int>(mesh.indices().size() * sizeof(std::uint32_t)));
+    constexpr int stride = EdgeMesh::floatsPerVertex * sizeof(float);
+    edgeProgram_.enableAttributeArray("a_pos");
+    edgeProgram_.enableAttributeArray("a_color");
+    edgeProgram_.enableAttributeArray("a_line");
+    edgeProgram_.setAttributeBuffer("a_pos", GL_FLOAT, 0, 2, stride);
+    edgeProgram_.setAttributeBuffer("a_color", GL_FLOAT, 2 * sizeof(float), 4, stride);
+    edgeProgram_.setAttributeBuffer("a_line", GL_FLOAT, 6 * sizeof(float), 4, stride);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices().size()), GL_UNSIGNED_INT, nullptr);
+    edgeProgram_.disableAttributeArray("a_pos");
+    edgeProgram_.disableAttributeArray("a_color");
+    edgeProgram_.disableAttributeArray("a_line");
+    edgeIndices_.release();
+    edgeVertices_.release();
+    edgeProgram_.release();
     edgeLayer_->release();
 }
 
@@ -235,11 +242,17 @@ void GraphRenderer::drawEdgeLayer(QPointF shift, GLuint targetFramebuffer) {
     blit(edgeLayer_->texture(), shift - QPointF(margin_, margin_), QSizeF(viewSize_) + QSizeF(2 * margin_, 2 * margin_));
 }
 
-void GraphRenderer::renderNodeLayer(const std::vector<NodeInstance>& nodes) {
+void GraphRenderer::clearNodeLayer() {
     nodeLayer_->bind();
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
+    nodeLayer_->release();
+}
+
+void GraphRenderer::addToNodeLayer(const std::vector<NodeInstance>& nodes) {
+    nodeLayer_->bind();
+    glDisable(GL_SCISSOR_TEST);
     uploadAndDrawNodes(nodes, nodeLayer_->size(), QPointF(margin_, margin_));
     nodeLayer_->release();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Draws the impact graph's edges and node shapes with OpenGL. The edges are rendered once into
-// a layer larger than the view and shown shifted while the picture pans; the node shapes are
+// Draws the impact graph's edges and node shapes with OpenGL. The edges are rendered into a
+// layer larger than the view and shown shifted while the picture pans; the node shapes are
 // rendered into a second layer that hover and the selection pulse only patch where they
-// change. Call everything with the widget's context current.
+// change. Both layers can be filled a part at a time. Call everything with the widget's
+// context current.
 
 #include "EdgeMesh.h"
 #include "ImpactGraph.h"
@@ -54,13 +55,17 @@ public:
     /// How far past each side of the view the layers reach, in points.
     double layerMargin() const { return margin_; }
 
-    /// Renders `mesh` (in layer points: view points plus the margin) over `background`.
-    void renderEdgeLayer(const EdgeMesh& mesh, const QColor& background);
+    /// Fills the edge layer with `background`.
+    void clearEdgeLayer(const QColor& background);
+    /// Draws `mesh` (in layer points: view points plus the margin) over what the layer holds,
+    /// so that a large set of edges can be added a part at a time.
+    void addToEdgeLayer(const EdgeMesh& mesh);
     /// Shows the edge layer moved by `shift` view points; opaque, so it also clears the frame.
     void drawEdgeLayer(QPointF shift, GLuint targetFramebuffer);
 
-    /// Renders `nodes` (centres in view points) into the node layer.
-    void renderNodeLayer(const std::vector<NodeInstance>& nodes);
+    void clearNodeLayer();
+    /// Draws `nodes` (centres in view points) over what the node layer holds.
+    void addToNodeLayer(const std::vector<NodeInstance>& nodes);
     void drawNodeLayer(QPointF shift, GLuint targetFramebuffer);
     /// Flattens both layers, at these shifts, into one picture of the view's size, so that
     /// frames that move nothing cost one opaque copy.

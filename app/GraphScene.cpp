@@ -10,35 +10,44 @@ constexpr double gridCellPoints = 80;
 
 } // namespace
 
-void GraphScene::rebuild(const std::vector<std::string>& sortedIds, const ProjectIR& model,
-                         const LaidOutPositions& laidOut, const ViewTransform& transform, bool animate) {
+GraphScene::GraphScene() : symbols_(std::make_shared<const SortedSymbols>()) {}
+
+void GraphScene::rebuild(std::shared_ptr<const SortedSymbols> symbols, const std::vector<QPointF>& laidOut,
+                         const ViewTransform& transform, bool animate) {
+    const std::size_t count = symbols->ids.size();
     std::vector<SceneNode> next;
-    next.reserve(laidOut.size());
-    std::unordered_map<std::string, int> nextIndex;
-    nextIndex.reserve(laidOut.size());
+    std::vector<int> nextNodeOf(count, -1);
+    next.reserve(count);
+    // The same symbols keep their positions; another model's are matched by id.
+    const bool sameSymbols = symbols == symbols_;
+    const auto previous = [&](std::size_t i) -> int {
+        if (sameSymbols)
+            return nodeOfSymbol_[i];
+        const auto at = symbols_->find(symbols->ids[i]);
+        return at ? nodeOfSymbol_[*at] : -1;
+    };
     anyGlide_ = false;
-    for (const std::string& id : sortedIds) {
-        const auto point = laidOut.find(id);
-        const auto symbol = model.symbols.find(id);
-        if (point == laidOut.end() || symbol == model.symbols.end())
+    for (std::size_t i = 0; i < count && i < laidOut.size(); ++i) {
+        if (!hasPoint(laidOut[i]))
             continue;
-        SceneNode node{id, symbol->second.kind, point->second, transform.toScreen(point->second), {}};
-        const auto previous = index_.find(id);
-        if (animate && previous != index_.end()) {
-            const SceneNode& old = nodes_[static_cast<std::size_t>(previous->second)];
-            node.glide = {old.target + old.glide.offset - node.target, old.glide.velocity};
+        SceneNode node{i, laidOut[i], transform.toScreen(laidOut[i]), {}};
+        const int old = animate ? previous(i) : -1;
+        if (old >= 0) {
+            const SceneNode& was = nodes_[static_cast<std::size_t>(old)];
+            node.glide = {was.target + was.glide.offset - node.target, was.glide.velocity};
         } else {
             node.glide.offset = -sharedGlide_.offset;
         }
         anyGlide_ = anyGlide_ || !isSettled(node.glide);
-        nextIndex.emplace(id, static_cast<int>(next.size()));
-        next.push_back(std::move(node));
+        nextNodeOf[i] = static_cast<int>(next.size());
+        next.push_back(node);
     }
     nodes_ = std::move(next);
-    index_ = std::move(nextIndex);
+    nodeOfSymbol_ = std::move(nextNodeOf);
+    symbols_ = std::move(symbols);
     if (!animate)
         settle();
-    rebuildGrid(transform.zoom);
+    gridZoom_ = transform.zoom;
 }
 
 void GraphScene::retarget(const ViewTransform& transform) {
@@ -48,7 +57,7 @@ void GraphScene::retarget(const ViewTransform& transform) {
         node.target = target;
         anyGlide_ = anyGlide_ || !isSettled(node.glide);
     }
-    rebuildGrid(transform.zoom);
+    gridZoom_ = transform.zoom;
 }
 
 void GraphScene::panBy(QPointF delta) {
@@ -86,8 +95,10 @@ void GraphScene::settle() {
 }
 
 std::optional<int> GraphScene::indexOf(const std::string& id) const {
-    const auto it = index_.find(id);
-    return it == index_.end() ? std::nullopt : std::optional(it->second);
+    const auto at = symbols_->find(id);
+    if (!at || nodeOfSymbol_[*at] < 0)
+        return std::nullopt;
+    return nodeOfSymbol_[*at];
 }
 
 QPointF GraphScene::shown(int index) const {
@@ -98,6 +109,15 @@ QPointF GraphScene::shown(int index) const {
 std::vector<int> GraphScene::near(QPointF screen, double reach, const ViewTransform& transform) const {
     const QPointF at = transform.toLaidOut(screen - sharedGlide_.offset);
     std::vector<int> found;
+    if (gridZoom_) {
+        // Made when first asked: most arrangements are replaced before the pointer moves.
+        std::vector<QPointF> points;
+        points.reserve(nodes_.size());
+        for (const SceneNode& node : nodes_)
+            points.push_back(node.laidOut);
+        grid_.rebuild(points, gridCellPoints / *gridZoom_);
+        gridZoom_.reset();
+    }
     for (int index : grid_.candidates(at, reach / transform.zoom)) {
         const QPointF d = shown(index) - screen;
         if (std::abs(d.x()) <= reach && std::abs(d.y()) <= reach)
@@ -105,14 +125,6 @@ std::vector<int> GraphScene::near(QPointF screen, double reach, const ViewTransf
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-void GraphScene::rebuildGrid(double zoom) {
-    std::vector<QPointF> points;
-    points.reserve(nodes_.size());
-    for (const SceneNode& node : nodes_)
-        points.push_back(node.laidOut);
-    grid_.rebuild(points, gridCellPoints / zoom);
 }
 
 } // namespace lanternmoth

@@ -5,20 +5,20 @@
 // own. Positions are looked up near the pointer through a grid over the laid-out points.
 
 #include "GraphPlacement.h"
-#include "ImpactGraph.h"
 #include "NodeHitGrid.h"
+#include "SortedSymbols.h"
 #include "SpringAnimation.h"
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace lanternmoth {
 
 struct SceneNode {
-    std::string id;
-    SymbolKind kind = SymbolKind::function;
+    /// The symbol's position in the scene's sorted symbols.
+    std::size_t symbol = 0;
     QPointF laidOut;
     /// The laid-out point after the view's transform.
     QPointF target;
@@ -27,10 +27,12 @@ struct SceneNode {
 
 class GraphScene {
 public:
-    /// Takes the ids of `sortedIds` that have a laid-out point. A node that was already shown
-    /// glides from where it is to its new target; a new one appears at its target. With
-    /// `animate` off every node jumps.
-    void rebuild(const std::vector<std::string>& sortedIds, const ProjectIR& model, const LaidOutPositions& laidOut,
+    GraphScene();
+
+    /// Takes the symbols that have a laid-out point (`laidOut` holds one entry per symbol, in
+    /// the same order). A node that was already shown glides from where it is to its new
+    /// target; a new one appears at its target. With `animate` off every node jumps.
+    void rebuild(std::shared_ptr<const SortedSymbols> symbols, const std::vector<QPointF>& laidOut,
                  const ViewTransform& transform, bool animate);
     /// New targets for the same laid-out points (a zoom, a new centre): each node glides.
     void retarget(const ViewTransform& transform);
@@ -46,6 +48,8 @@ public:
     QPointF sharedOffset() const { return sharedGlide_.offset; }
 
     const std::vector<SceneNode>& nodes() const { return nodes_; }
+    const std::string& id(int index) const { return symbols_->ids[node(index).symbol]; }
+    SymbolKind kind(int index) const { return symbols_->kinds[node(index).symbol]; }
     std::optional<int> indexOf(const std::string& id) const;
     QPointF shown(int index) const;
     /// The indices, ascending, of nodes whose shown point lies within `reach` screen points of
@@ -53,13 +57,17 @@ public:
     std::vector<int> near(QPointF screen, double reach, const ViewTransform& transform) const;
 
 private:
-    void rebuildGrid(double zoom);
+    const SceneNode& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
 
+    std::shared_ptr<const SortedSymbols> symbols_;
     std::vector<SceneNode> nodes_;
-    std::unordered_map<std::string, int> index_;
+    /// The node of each symbol, -1 for a symbol without one.
+    std::vector<int> nodeOfSymbol_;
     SpringState sharedGlide_;
     bool anyGlide_ = false;
-    NodeHitGrid grid_;
+    /// The grid over the laid-out points, and the zoom to make it again for while it is stale.
+    mutable NodeHitGrid grid_;
+    mutable std::optional<double> gridZoom_;
 };
 
 } // namespace lanternmoth

@@ -28,6 +28,15 @@ constexpr double pinchThreshold = 0.01;
 constexpr double hoverScale = 1.12;
 /// One notch of a mouse wheel with Ctrl magnifies by this much.
 constexpr double wheelNotchMagnification = 1.1;
+/// Software OpenGL needs seconds for a few hundred thousand edges or node shapes, so a large
+/// graph fills its layers over several frames instead of holding the window still until it is
+/// done. Each frame takes as many symbols' edges and as many nodes as keep it near this long.
+constexpr double fillFrameMs = 25;
+constexpr int fillPartMin = 500;
+constexpr int fillPartMax = 200000;
+/// Above this many nodes a new arrangement or zoom shows at once: every frame of a glide
+/// draws every node, which software OpenGL cannot do at the display rate for more.
+constexpr std::size_t glideNodeLimit = 20000;
 
 QColor withOpacity(QColor color, double factor) {
     color.setAlphaF(static_cast<float>(color.alphaF() * factor));
@@ -63,11 +72,19 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGL
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &ImpactGraphView::openSearch);
 
+    connect(this, &QOpenGLWidget::frameSwapped, this, &ImpactGraphView::fitFillPart);
     ticker_.setInterval(16);
     ticker_.setTimerType(Qt::PreciseTimer);
     connect(&ticker_, &QTimer::timeout, this, &ImpactGraphView::tick);
 
-    connect(&store_, &ProjectStore::irChanged, this, [this] { relayout(true); });
+    connect(&store_, &ProjectStore::irChanged, this, [this] {
+        relayout(true);
+        // Without a model, let go of the old one and its symbols at once: the store frees
+        // them on a thread of its own once nobody else holds them.
+        edgeModel_.reset();
+        if (!store_.ir())
+            ensureLayout();
+    });
     connect(&store_, &ProjectStore::nodePositionsChanged, this, [this] {
         if (!store_.selectedSymbolId())
             transform_.focusOffset = {};
@@ -109,7 +126,8 @@ QLineEdit* ImpactGraphView::searchField() const { return legend_->searchField();
 
 QString ImpactGraphView::graphSearchText() const { return searchField()->text(); }
 
-std::optional<QPointF> ImpactGraphView::screenPoint(const std::string& id) const {
+std::optional<QPointF> ImpactGraphView::screenPoint(const std::string& id) {
+    ensureLayout();
     const auto index = scene_.indexOf(id);
     if (!index)
         return std::nullopt;
@@ -124,22 +142,31 @@ void ImpactGraphView::readSettings() {
 }
 
 void ImpactGraphView::relayout(bool animate) {
+    // A scan's result arrives as several changes in a row; the nodes are placed once, when
+    // they are next needed.
+    layoutAnimates_ = layoutPending_ ? layoutAnimates_ && animate : animate;
+    layoutPending_ = true;
+    updateLegend();
+    update();
+}
+
+void ImpactGraphView::ensureLayout() {
+    if (!layoutPending_)
+        return;
+    layoutPending_ = false;
+    const bool animate = layoutAnimates_;
     transform_.center = QPointF(width() * 0.5, height() * 0.5);
-    LaidOutPositions laidOut;
-    if (const auto& model = store_.ir()) {
-        laidOut = layoutPositions({model.get(), &store_.nodePositions(), &store_.selectedSymbolId(),
-                                   &store_.impactLevels(), &store_.downstreamContext(), QSizeF(size())});
-        scene_.rebuild(store_.allSymbolIdsSorted(), *model, laidOut, transform_, animate);
-    } else {
-        scene_.rebuild({}, ProjectIR{}, laidOut, transform_, false);
-    }
+    const std::shared_ptr<const SortedSymbols>& symbols = store_.sortedSymbols();
+    const std::vector<QPointF> laidOut =
+        layoutPoints({store_.ir() ? symbols.get() : nullptr, &store_.selectedSymbolId(), &store_.impactLevels(),
+                      &store_.downstreamContext(), QSizeF(size())});
+    scene_.rebuild(symbols, laidOut, transform_, animate && laidOut.size() <= glideNodeLimit);
     levels_.clear();
     for (const auto& [level, ids] : store_.impactLevels())
         for (const std::string& id : ids)
             levels_.emplace(id, level);
     edgesDirty_ = true;
     restyle();
-    updateLegend();
     if (scene_.nodesGliding())
         startTicking();
 }
@@ -163,10 +190,32 @@ void ImpactGraphView::restyle() {
     const std::optional<std::string> noHover;
     const NodeStyleContext context{&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(), trimmedQuery_,
                                    &noHover, accentColor(palette()), secondaryColor(palette())};
-    styles_.clear();
-    styles_.reserve(scene_.nodes().size());
-    for (const SceneNode& node : scene_.nodes())
-        styles_.push_back(nodeStyle(node.id, context));
+    // Most nodes look alike; only those the selection, its levels or the search pick out are
+    // looked at one by one. A node keeps the number of its look among the few there are.
+    lookOf_.assign(scene_.nodes().size(), 0);
+    looks_.assign(1, plainNodeStyle(store_.selectedSymbolId().has_value()));
+    const auto restyleNode = [&](int index, const std::string& id) {
+        const NodeStyle style = nodeStyle(id, context);
+        auto look = std::find(looks_.begin(), looks_.end(), style);
+        if (look == looks_.end())
+            look = looks_.insert(looks_.end(), style);
+        lookOf_[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(look - looks_.begin());
+    };
+    const auto restyleId = [&](const std::string& id) {
+        if (const auto index = scene_.indexOf(id))
+            restyleNode(*index, id);
+    };
+    if (const auto& selected = store_.selectedSymbolId())
+        restyleId(*selected);
+    for (const auto& [level, ids] : store_.impactLevels())
+        for (const std::string& id : ids)
+            restyleId(id);
+    for (const std::string& id : store_.downstreamContext())
+        restyleId(id);
+    if (!trimmedQuery_.isEmpty())
+        for (int i = 0; i < static_cast<int>(lookOf_.size()); ++i)
+            if (isSearchHit(scene_.id(i), trimmedQuery_))
+                restyleNode(i, scene_.id(i));
     nodeLayerDirty_ = true;
     update();
 }
@@ -196,6 +245,8 @@ void ImpactGraphView::setZoom(double zoom) {
         return;
     transform_.zoom = zoom;
     scene_.retarget(transform_);
+    if (scene_.nodes().size() > glideNodeLimit)
+        scene_.settle();
     edgesDirty_ = true;
     startTicking();
     update();
@@ -361,7 +412,7 @@ void ImpactGraphView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const auto index = nodeAt(event->position());
-    setHovered(index ? std::optional(scene_.nodes()[static_cast<std::size_t>(*index)].id) : std::nullopt);
+    setHovered(index ? std::optional(scene_.id(*index)) : std::nullopt);
 }
 
 void ImpactGraphView::mouseReleaseEvent(QMouseEvent* event) {
@@ -370,7 +421,7 @@ void ImpactGraphView::mouseReleaseEvent(QMouseEvent* event) {
     if (dragging_) {
         panAnchor_ = transform_.pan;
     } else if (const auto index = nodeAt(*pressAt_)) {
-        store_.select(scene_.nodes()[static_cast<std::size_t>(*index)].id);
+        store_.select(scene_.id(*index));
     }
     pressAt_.reset();
     dragging_ = false;
@@ -389,7 +440,8 @@ void ImpactGraphView::changeEvent(QEvent* event) {
     }
 }
 
-std::optional<int> ImpactGraphView::nodeAt(QPointF point) const {
+std::optional<int> ImpactGraphView::nodeAt(QPointF point) {
+    ensureLayout();
     // The topmost node (the last in id order) whose square, or label under it, holds the point.
     const std::vector<int> candidates = scene_.near(point, maxNodeReach(), transform_);
     for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
@@ -417,6 +469,7 @@ void ImpactGraphView::setHovered(std::optional<std::string> id) {
 // MARK: animation
 
 void ImpactGraphView::finishGlides() {
+    ensureLayout();
     scene_.settle();
     nodeLayerDirty_ = true;
     update();
@@ -458,36 +511,36 @@ void ImpactGraphView::resizeGL(int, int) {
 }
 
 double ImpactGraphView::nodeSize(int index, bool live) const {
-    const std::string& id = scene_.nodes()[static_cast<std::size_t>(index)].id;
+    const std::string& id = scene_.id(index);
     const bool selected = store_.selectedSymbolId() == id;
     return 2 * nodeRadius(id, store_.selectedSymbolId(), nodeSizeFactor_) +
            (selected && live ? 8 * animations_.selectionPulse() : 0);
 }
 
 QPointF ImpactGraphView::shapeOffset(int index, double size) const {
-    const bool selected = store_.selectedSymbolId() == scene_.nodes()[static_cast<std::size_t>(index)].id;
+    const bool selected = store_.selectedSymbolId() == scene_.id(index);
     // A label under the node makes its column taller; the column, not the shape, is centred.
     return nodeLabelPlacement(selected, size) == NodeLabel::below ? QPointF(0, -belowLabelLift()) : QPointF();
 }
 
 NodeInstance ImpactGraphView::nodeInstance(int index, bool live) const {
-    const SceneNode& node = scene_.nodes()[static_cast<std::size_t>(index)];
-    NodeStyle style = styles_[static_cast<std::size_t>(index)];
-    const bool selected = store_.selectedSymbolId() == node.id;
-    const GraphAnimations::HoverLook hover = live ? animations_.hoverLook(node.id) : GraphAnimations::HoverLook{};
+    const std::string& id = scene_.id(index);
+    const NodeStyle& style = looks_[lookOf_[static_cast<std::size_t>(index)]];
+    const bool selected = store_.selectedSymbolId() == id;
+    const GraphAnimations::HoverLook hover = live ? animations_.hoverLook(id) : GraphAnimations::HoverLook{};
     const double hoverStyle = hover.style;
     const double hoverGrow = hover.scale;
     NodeInstance instance;
     instance.scale = 1.0 + (hoverScale - 1.0) * hoverGrow;
     instance.size = nodeSize(index, live);
     instance.center = scene_.shown(index) + shapeOffset(index, instance.size) * instance.scale;
-    instance.kind = node.kind;
+    instance.kind = scene_.kind(index);
     instance.fill = withOpacity(style.fill, style.opacity);
     instance.stroke = withOpacity(style.stroke, style.opacity);
     instance.lineWidth = style.lineWidth;
     if (hoverStyle > 0) {
-        const std::optional<std::string> hovered = node.id;
-        const NodeStyle hoverLook = nodeStyle(node.id, {&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(),
+        const std::optional<std::string> hovered = id;
+        const NodeStyle hoverLook = nodeStyle(id, {&store_.selectedSymbolId(), &levels_, &store_.downstreamContext(),
                                                         trimmedQuery_, &hovered, accentColor(palette()),
                                                         secondaryColor(palette())});
         instance.fill = mix(instance.fill, withOpacity(hoverLook.fill, hoverLook.opacity), hoverStyle);
@@ -505,59 +558,75 @@ double ImpactGraphView::maxNodeReach() const {
     return (size * 0.5 + 2 + 21 + 2) * hoverScale + belowLabelLift() + belowLabelHeight() + 4;
 }
 
-void ImpactGraphView::buildEdges() {
+void ImpactGraphView::startEdgePass() {
+    renderer_->clearEdgeLayer(palette().color(QPalette::Window));
+    edgeModel_ = scene_.nodes().empty() ? nullptr : store_.ir();
+    if (edgeModel_)
+        edgeCursor_ = edgeModel_->symbols.begin();
+    edgePan_ = transform_.pan;
+}
+
+void ImpactGraphView::addEdgeChunk() {
     edgeMesh_.clear();
-    const auto& model = store_.ir();
-    if (!model || scene_.nodes().empty())
-        return;
     const auto& nodes = scene_.nodes();
-    std::vector<EdgeEnd> ends;
-    std::vector<std::uint64_t> hashes;
-    ends.reserve(nodes.size());
-    hashes.reserve(nodes.size());
-    for (const SceneNode& node : nodes) {
-        ends.push_back(edgeEnd(node.id, store_.selectedSymbolId(), levels_, store_.downstreamContext()));
-        hashes.push_back(edgeIdHash(node.id));
-    }
+    const auto& selected = store_.selectedSymbolId();
+    const auto endOf = [&](const std::string& id) {
+        return edgeEnd(id, selected, levels_, store_.downstreamContext());
+    };
     const bool diff = store_.diffModeEnabled() && !store_.diffAddedEdges().empty();
     const EdgeStyleSettings settings{edgeOpacityPref_, secondaryColor(palette())};
-    const QPointF margin(renderer_->layerMargin(), renderer_->layerMargin());
-    edgeMesh_.reserve(model->symbols.size() * 4);
-    for (const auto& [id, symbol] : model->symbols) {
+    // Targets have moved with any pan since the pass began; the layer keeps its first origin.
+    const QPointF origin = QPointF(renderer_->layerMargin(), renderer_->layerMargin()) -
+                           (transform_.pan - edgePan_) * transform_.zoom;
+    const auto symbolsEnd = edgeModel_->symbols.end();
+    for (int n = 0; n < fillPart_ && edgeCursor_ != symbolsEnd; ++n, ++edgeCursor_) {
+        const auto& [id, symbol] = *edgeCursor_;
         const auto from = scene_.indexOf(id);
         if (!from || store_.collapsedNodes().contains(id))
             continue;
-        const auto f = static_cast<std::size_t>(*from);
-        const QPointF a = nodes[f].target + margin;
+        const QPointF a = nodes[static_cast<std::size_t>(*from)].target + origin;
+        const EdgeEnd fromEnd = endOf(id);
+        const std::uint64_t fromHash = edgeIdHash(id);
         for (const std::string& calleeId : symbol.refsOut) {
-            const auto to = scene_.indexOf(calleeId);
             QPointF b;
-            EdgeEnd end;
-            std::uint64_t hash = 0;
-            if (to) {
-                const auto t = static_cast<std::size_t>(*to);
-                b = nodes[t].target + margin;
-                end = ends[t];
-                hash = hashes[t];
-            } else if (calleeId == store_.selectedSymbolId()) {
+            if (const auto to = scene_.indexOf(calleeId))
+                b = nodes[static_cast<std::size_t>(*to)].target + origin;
+            else if (calleeId == selected)
                 // A selected id the model lacks has no node, but it holds the centre.
-                b = transform_.toScreen(transform_.center) + margin;
-                end = edgeEnd(calleeId, store_.selectedSymbolId(), levels_, store_.downstreamContext());
-                hash = edgeIdHash(calleeId);
-            } else {
+                b = transform_.toScreen(transform_.center) + origin;
+            else
                 continue;
-            }
             if (distance(b - a) < 1e-6)
                 continue;
             const bool added = diff && store_.diffAddedEdges().contains(ProjectDiffResult::Edge{id, calleeId});
-            const EdgeStyle style = edgeStyle(ends[f], end, added, settings);
-            const QPointF control = edgeControlPoint(a, b, edgeSeedFromHashes(hashes[f], hash));
+            const EdgeStyle style = edgeStyle(fromEnd, endOf(calleeId), added, settings);
+            const QPointF control = edgeControlPoint(a, b, edgeSeedFromHashes(fromHash, edgeIdHash(calleeId)));
             edgeMesh_.addCurve(a, control, b, withOpacity(style.color, style.opacity), style.lineWidth);
             if (style.showArrow)
                 edgeMesh_.addTriangle(arrowHead(b, control, style.arrowSize),
                                       withOpacity(style.color, arrowOpacity(style)));
         }
     }
+    renderer_->addToEdgeLayer(edgeMesh_);
+    if (edgeCursor_ == symbolsEnd) {
+        edgeModel_.reset();
+        edgeMesh_ = {};
+    }
+}
+
+void ImpactGraphView::addNodeChunk(QPointF layerShift) {
+    const int count = static_cast<int>(scene_.nodes().size());
+    const int last = std::min(count, nodeCursor_ + fillPart_);
+    // Nodes go in in id order, so a later id still lies over an earlier one.
+    const QPointF moved = layerShift - nodeLayerShift_;
+    std::vector<NodeInstance> nodes;
+    nodes.reserve(static_cast<std::size_t>(last - nodeCursor_));
+    for (int i = nodeCursor_; i < last; ++i) {
+        nodes.push_back(nodeInstance(i, false));
+        nodes.back().center -= moved;
+    }
+    renderer_->addToNodeLayer(nodes);
+    nodeCursor_ = last;
 }
 
 std::vector<QRectF> ImpactGraphView::liveRegions() const {
@@ -592,16 +661,22 @@ void ImpactGraphView::drawLiveRegion(const QRectF& region, QPointF edgeShift) {
 void ImpactGraphView::paintGL() {
     if (!renderer_)
         return;
+    ensureLayout();
     const GLuint frame = defaultFramebufferObject();
     QPointF edgeShift = (transform_.pan - edgePan_) * transform_.zoom;
     if (std::max(std::abs(edgeShift.x()), std::abs(edgeShift.y())) > renderer_->layerMargin())
         edgesDirty_ = true;
+    fillClock_.invalidate();
+    if (edgesDirty_ || edgeModel_ || nodeLayerDirty_ || nodeCursor_ < static_cast<int>(scene_.nodes().size()))
+        fillClock_.start();
     if (edgesDirty_) {
-        buildEdges();
-        renderer_->renderEdgeLayer(edgeMesh_, palette().color(QPalette::Window));
-        edgePan_ = transform_.pan;
+        startEdgePass();
         edgeShift = {};
         edgesDirty_ = false;
+        composedValid_ = false;
+    }
+    if (edgeModel_) {
+        addEdgeChunk();
         composedValid_ = false;
     }
 
@@ -621,14 +696,14 @@ void ImpactGraphView::paintGL() {
         nodeLayerDirty_ = true;
     } else {
         if (nodeLayerDirty_) {
-            std::vector<NodeInstance> nodes;
-            nodes.reserve(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i)
-                nodes.push_back(nodeInstance(i, false));
-            renderer_->renderNodeLayer(nodes);
+            renderer_->clearNodeLayer();
+            nodeCursor_ = 0;
             nodeLayerShift_ = layerShift;
             nodeShift = {};
             nodeLayerDirty_ = false;
+        }
+        if (nodeCursor_ < count) {
+            addNodeChunk(layerShift);
             composedValid_ = false;
         }
         drawLayers(edgeShift, nodeShift);
@@ -639,6 +714,18 @@ void ImpactGraphView::paintGL() {
     lastEdgeShift_ = edgeShift;
     lastNodeShift_ = nodeShift;
     paintText();
+    if (edgeModel_ || nodeCursor_ < count)
+        QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+}
+
+void ImpactGraphView::fitFillPart() {
+    if (!fillClock_.isValid())
+        return;
+    // The frame's drawing runs until its picture is on screen, not only inside paintGL.
+    const double ms = std::max(fillClock_.nsecsElapsed() / 1e6, 0.1);
+    fillClock_.invalidate();
+    const double factor = std::clamp(fillFrameMs / ms, 0.5, 2.0);
+    fillPart_ = std::clamp(static_cast<int>(fillPart_ * factor), fillPartMin, fillPartMax);
 }
 
 void ImpactGraphView::drawLayers(QPointF edgeShift, QPointF nodeShift) {
@@ -682,11 +769,11 @@ void ImpactGraphView::paintText() {
     const bool everyNodeLabelled = nodeLabelPlacement(false, 2 * nodeRadius({}, std::nullopt, nodeSizeFactor_)) !=
                                    NodeLabel::none;
     const auto paintLabel = [&](int index) {
-        const SceneNode& node = scene_.nodes()[static_cast<std::size_t>(index)];
+        const std::string& id = scene_.id(index);
         const NodeInstance instance = nodeInstance(index, true);
         if (!visible.contains(instance.center))
             return;
-        const bool isSelected = selected == node.id;
+        const bool isSelected = selected == id;
         const NodeLabel placement = nodeLabelPlacement(isSelected, instance.size);
         if (placement == NodeLabel::none)
             return;
@@ -695,9 +782,9 @@ void ImpactGraphView::paintText() {
         painter.translate(scene_.shown(index));
         painter.scale(instance.scale, instance.scale);
         if (placement == NodeLabel::inside)
-            paintInsideLabel(painter, shape, instance.size, symbolShortName(node.id));
+            paintInsideLabel(painter, shape, instance.size, symbolShortName(id));
         else
-            paintBelowLabel(painter, shape, instance.size, symbolShortName(node.id), secondary);
+            paintBelowLabel(painter, shape, instance.size, symbolShortName(id), secondary);
         painter.restore();
     };
     if (everyNodeLabelled) {

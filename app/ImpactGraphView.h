@@ -47,7 +47,7 @@ public:
     std::int64_t siblingLevel() const { return siblingLevel_; }
     std::int64_t siblingIndex() const { return siblingIndex_; }
     /// Where a node is headed on the screen (its glide aside); none without a node.
-    std::optional<QPointF> screenPoint(const std::string& id) const;
+    std::optional<QPointF> screenPoint(const std::string& id);
     bool animating() const { return ticker_.isActive(); }
     /// Ends the node glides at once, so that a benchmark can time what animates after them.
     void finishGlides();
@@ -72,7 +72,10 @@ protected:
 private:
     // Reactions to the store and the settings.
     void readSettings();
+    /// Asks for the nodes to be placed afresh; without `animate` they jump to their places.
     void relayout(bool animate);
+    /// Places the nodes if a relayout is pending.
+    void ensureLayout();
     void selectionChanged();
     /// Node looks only: the search text, for one, changes no edge.
     void restyle();
@@ -89,14 +92,21 @@ private:
     void cycleBlastRadiusLevel();
     void cycleSibling(std::int64_t delta);
     void setHovered(std::optional<std::string> id);
-    std::optional<int> nodeAt(QPointF point) const;
+    std::optional<int> nodeAt(QPointF point);
 
     // Animation.
     void startTicking();
     void tick();
 
     // Drawing.
-    void buildEdges();
+    /// Clears the edge layer and starts adding the edges of the current model to it.
+    void startEdgePass();
+    /// Adds the next symbols' outgoing edges to the edge layer.
+    void addEdgeChunk();
+    /// Adds the next nodes to the node layer, which was begun at `nodeLayerShift_`.
+    void addNodeChunk(QPointF layerShift);
+    /// Sizes the next frame's part of the layers after how long the last one took.
+    void fitFillPart();
     NodeInstance nodeInstance(int index, bool live) const;
     double nodeSize(int index, bool live) const;
     /// Where the shape's centre lies from the node's screen point, before the hover enlargement.
@@ -127,10 +137,15 @@ private:
     std::int64_t siblingIndex_ = 0;
     std::optional<std::string> lastSelectedId_;
 
+    bool layoutPending_ = false;
+    bool layoutAnimates_ = true;
+
     // Derived from the store, kept until it changes.
     GraphScene scene_;
     LevelIndex levels_;
-    std::vector<NodeStyle> styles_;
+    /// The looks nodes have (a handful: `nodeStyle` has one per case) and each node's one.
+    std::vector<NodeStyle> looks_;
+    std::vector<std::uint8_t> lookOf_;
     QString trimmedQuery_;
 
     // Pointer.
@@ -156,6 +171,15 @@ private:
     QPointF lastEdgeShift_;
     QPointF lastNodeShift_;
     EdgeMesh edgeMesh_;
+    /// The model whose edges are still being added to the edge layer, and the next symbol.
+    std::shared_ptr<const ProjectIR> edgeModel_;
+    SymbolMap::const_iterator edgeCursor_;
+    /// The first node not yet in the node layer.
+    int nodeCursor_ = 0;
+    /// How many symbols' edges and how many nodes a frame adds to the layers, and the time of
+    /// the last frame that added some.
+    int fillPart_ = 4000;
+    QElapsedTimer fillClock_;
 };
 
 } // namespace lanternmoth

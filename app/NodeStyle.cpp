@@ -36,8 +36,10 @@ NodeStyle nodeStyle(const std::string& id, const NodeStyleContext& context) {
     const std::optional<std::string>& hovered = *context.hoveredId;
     if (hovered && id == *hovered)
         return {withOpacity(context.secondary, 0.15), context.secondary, 2.0, 1};
-    return {NamedColor::gray, NamedColor::gray, 1.0, selected ? 0.15 : 1.0};
+    return plainNodeStyle(selected.has_value());
 }
+
+NodeStyle plainNodeStyle(bool anySelected) { return {NamedColor::gray, NamedColor::gray, 1.0, anySelected ? 0.15 : 1.0}; }
 
 double nodeSizeFactor(const QString& setting) {
     if (setting == QLatin1String("small"))

@@ -41,6 +41,9 @@ struct NodeStyleContext {
 /// else (dimmed while anything is selected).
 NodeStyle nodeStyle(const std::string& id, const NodeStyleContext& context);
 
+/// The look of a node that nothing picks out: gray, dimmed while any symbol is selected.
+NodeStyle plainNodeStyle(bool anySelected);
+
 /// Whether `id` contains the trimmed query, ignoring case; an empty query matches nothing.
 bool isSearchHit(const std::string& id, const QString& trimmedQuery);
 

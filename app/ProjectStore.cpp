@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -49,8 +50,7 @@ struct ScanTask {
 struct ProjectStore::ScanOutcome {
     struct Success {
         std::shared_ptr<const ProjectIR> model;
-        NodePositions positions;
-        std::vector<std::string> sortedIds;
+        std::shared_ptr<const SortedSymbols> sorted;
         std::optional<ProjectDiffResult> diff;
     };
     struct Stopped {}; // cancelled, or the large-project question was refused
@@ -66,15 +66,6 @@ constexpr std::int64_t largeProjectThreshold = 10000;
 constexpr std::chrono::milliseconds progressInterval{30};
 
 QString errorText(const std::exception& error) { return QString::fromUtf8(error.what()); }
-
-std::vector<std::string> sortedIdsOf(const ProjectIR& model) {
-    std::vector<std::string> ids;
-    ids.reserve(model.symbols.size());
-    for (const auto& entry : model.symbols)
-        ids.push_back(entry.first);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
 
 std::unordered_set<ProjectDiffResult::Edge> addedEdgesOf(const std::optional<ProjectDiffResult>& diff) {
     if (!diff)
@@ -93,7 +84,7 @@ void postToStore(ProjectStore* store, F&& apply) {
 
 ProjectStore::ProjectStore(QString resourceDir, QObject* parent)
     : QObject(parent), resourceDir_(std::move(resourceDir)), scanner_(SymbolScanner::withDefaultPlugins()),
-      jobs_(std::make_unique<BackgroundJobs>()) {}
+      sortedSymbols_(std::make_shared<const SortedSymbols>()), jobs_(std::make_unique<BackgroundJobs>()) {}
 
 ProjectStore::~ProjectStore() {
     if (scanTask_)
@@ -205,20 +196,17 @@ void ProjectStore::reset() {
     // Freeing a model of 100,000 symbols takes a good part of a second: let a thread do it.
     struct Retired {
         std::shared_ptr<const ProjectIR> ir;
-        std::vector<std::string> ids;
-        NodePositions positions;
+        std::shared_ptr<const SortedSymbols> sorted;
         std::optional<ProjectDiffResult> diff;
         std::unordered_set<ProjectDiffResult::Edge> addedEdges;
     };
     auto retired = std::make_shared<Retired>();
-    const bool hadModel = ir_ != nullptr, hadPositions = !nodePositions_.empty(), hadDiff = diffResult_.has_value();
+    const bool hadModel = ir_ != nullptr, hadPositions = !sortedSymbols_->basePoints.empty(), hadDiff = diffResult_.has_value();
     retired->ir = std::move(ir_);
     ir_.reset();
-    retired->ids.swap(allSymbolIdsSorted_);
-    retired->positions.swap(nodePositions_);
+    retired->sorted = std::exchange(sortedSymbols_, std::make_shared<const SortedSymbols>());
     retired->diff.swap(diffResult_);
     retired->addedEdges.swap(diffAddedEdges_);
-    jobs_->start([retired]() mutable { retired.reset(); });
     if (hadModel)
         emit irChanged();
     setSelection(std::nullopt, {}, {});
@@ -230,6 +218,9 @@ void ProjectStore::reset() {
     }
     if (hadDiff)
         emit diffResultChanged();
+    // Only now: the views have let go of the old model while hearing of the change, so the
+    // thread's reference is the last one and the freeing happens there.
+    jobs_->start([retired = std::move(retired)]() mutable { retired.reset(); });
 }
 
 void ProjectStore::scan(const QString& rootPath) {
@@ -299,8 +290,8 @@ void ProjectStore::runScanTask(std::shared_ptr<ScanTask> task) {
         auto model = std::make_shared<ProjectIR>(scanner_.scanProject(task->root.toStdString(), task->config, 200, 4,
                                                                       count, report, isCancelled));
         ScanOutcome::Success success;
-        success.positions = NodeLayout::computeForceLayout(*model);
-        success.sortedIds = sortedIdsOf(*model);
+        success.sorted =
+            std::make_shared<const SortedSymbols>(sortedSymbolsOf(*model, NodeLayout::computeForceLayout(*model)));
         if (task->baseline)
             success.diff = ProjectDiff::diff(*task->baseline, *model);
         success.model = std::move(model);
@@ -395,14 +386,13 @@ void ProjectStore::finishScan(ScanTask* task, ScanOutcome outcome) {
     auto& success = std::get<ScanOutcome::Success>(outcome.result);
     // Everything of the new model is in place before anyone hears of it.
     ir_ = std::move(success.model);
-    nodePositions_ = std::move(success.positions);
-    allSymbolIdsSorted_ = std::move(success.sortedIds);
+    sortedSymbols_ = std::move(success.sorted);
     emit irChanged();
     emit nodePositionsChanged();
     setScanState({ScanState::Kind::ready, {}});
     setScanProgress(std::nullopt);
-    if (!selectedSymbolId_ && !allSymbolIdsSorted_.empty())
-        select(allSymbolIdsSorted_.front());
+    if (!selectedSymbolId_ && !allSymbolIdsSorted().empty())
+        select(allSymbolIdsSorted().front());
     if (baselineIR_ == task->baseline)
         setDiff(std::move(success.diff));
     else
@@ -489,7 +479,7 @@ void ProjectStore::toggleCollapsedSelected() {
 std::vector<std::string> ProjectStore::filteredSymbolIds() const {
     if (!ir_)
         return {};
-    return filterSymbolIds(allSymbolIdsSorted_, *ir_, searchText_, kindFilter_);
+    return filterSymbolIds(allSymbolIdsSorted(), *ir_, searchText_, kindFilter_);
 }
 
 // MARK: folders and recents
@@ -603,13 +593,23 @@ std::vector<ProjectStore::LevelCounts> ProjectStore::blastRadiusDeltaCountsForSe
 
 // MARK: export
 
+NodePositions ProjectStore::nodePositions() const {
+    NodePositions positions;
+    const SortedSymbols& sorted = *sortedSymbols_;
+    positions.reserve(sorted.ids.size());
+    for (std::size_t i = 0; i < sorted.ids.size(); ++i)
+        if (hasPoint(sorted.basePoints[i]))
+            positions.emplace(sorted.ids[i], sorted.basePoints[i]);
+    return positions;
+}
+
 void ProjectStore::exportGraph(GraphExportFormat format) {
     if (!ir_ || !dialogs_)
         return;
     // The model and its positions are taken together now: a scan started while the dialog is
     // open can neither blank the export nor mix two models.
     auto model = ir_;
-    auto positions = std::make_shared<const NodePositions>(nodePositions_);
+    auto positions = std::make_shared<const NodePositions>(nodePositions());
     QPointer<ProjectStore> self(this);
     dialogs_->chooseExportDestination(format, [self, format, model, positions](const QString& destination) {
         if (self && !destination.isEmpty())
@@ -620,7 +620,7 @@ void ProjectStore::exportGraph(GraphExportFormat format) {
 void ProjectStore::exportGraphTo(GraphExportFormat format, const QString& destination) {
     if (!ir_)
         return;
-    startExport(format, destination, ir_, std::make_shared<const NodePositions>(nodePositions_));
+    startExport(format, destination, ir_, std::make_shared<const NodePositions>(nodePositions()));
 }
 
 void ProjectStore::startExport(GraphExportFormat format, const QString& destination,

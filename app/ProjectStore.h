@@ -10,6 +10,7 @@
 #include "ImpactEngine.h"
 #include "ImpactGraph.h"
 #include "NodeLayout.h"
+#include "SortedSymbols.h"
 #include "StoreDialogs.h"
 #include "SymbolScanner.h"
 #include "Cache/ScanProgress.h"
@@ -72,9 +73,12 @@ public:
     const std::optional<std::string>& selectedSymbolId() const { return selectedSymbolId_; }
     const ImpactLevels& impactLevels() const { return impactLevels_; }
     const std::set<std::string>& downstreamContext() const { return downstreamContext_; }
-    const NodePositions& nodePositions() const { return nodePositions_; }
+    /// The normalised layout of the model, made from the sorted symbols, which hold it.
+    NodePositions nodePositions() const;
     const std::set<std::string>& collapsedNodes() const { return collapsedNodes_; }
-    const std::vector<std::string>& allSymbolIdsSorted() const { return allSymbolIdsSorted_; }
+    const std::vector<std::string>& allSymbolIdsSorted() const { return sortedSymbols_->ids; }
+    /// The model's symbols in id order; never null, empty without a model.
+    const std::shared_ptr<const SortedSymbols>& sortedSymbols() const { return sortedSymbols_; }
     /// True while at least one export is being built or written.
     bool exportInProgress() const { return exportsRunning_ > 0; }
     /// True while a scan task is current and has not ended.
@@ -191,9 +195,8 @@ private:
     std::optional<std::string> selectedSymbolId_;
     ImpactLevels impactLevels_;
     std::set<std::string> downstreamContext_;
-    NodePositions nodePositions_;
     std::set<std::string> collapsedNodes_;
-    std::vector<std::string> allSymbolIdsSorted_;
+    std::shared_ptr<const SortedSymbols> sortedSymbols_;
 
     std::shared_ptr<ScanTask> scanTask_;
     bool didAttemptFirstLaunch_ = false;

@@ -262,7 +262,7 @@ void SidebarView::requestRows() {
     query.selectedId = store_.selectedSymbolId();
     if (query.showOnlyAffected)
         query.nearLevels = nearImpactLevels(store_.impactLevels());
-    filter_->request(store_.ir(), std::move(query));
+    filter_->request(store_.ir(), store_.sortedSymbols(), std::move(query));
 }
 
 void SidebarView::showRows(const SymbolListRowSet& rows) {

@@ -3,6 +3,7 @@
 // thread, so typing in the filter field never waits for a pass over every id. Each request
 // carries a generation number and only the newest request's rows are handed out.
 
+#include "SortedSymbols.h"
 #include "SymbolListRows.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,7 +35,9 @@ public:
 
     /// `rowsReady` follows, at once for a small model or no model, later for a large one,
     /// unless a newer request comes first.
-    void request(std::shared_ptr<const ProjectIR> model, SymbolListQuery query);
+    /// `sorted` holds the model's symbols in id order; the rows share its ids where they can.
+    void request(std::shared_ptr<const ProjectIR> model, std::shared_ptr<const SortedSymbols> sorted,
+                 SymbolListQuery query);
     /// True while a request's rows are still being worked out.
     bool pending() const { return pending_; }
 
@@ -43,15 +45,11 @@ signals:
     void rowsReady(const SymbolListRowSet& rows);
 
 private:
-    /// The ids of `model` in ascending order, kept for the last model asked about.
-    std::shared_ptr<const std::vector<std::string>> sortedIds(const std::shared_ptr<const ProjectIR>& model);
-    SymbolListRowSet compute(const std::shared_ptr<const ProjectIR>& model, const SymbolListQuery& query);
+    static SymbolListRowSet compute(const std::shared_ptr<const ProjectIR>& model,
+                                    const std::shared_ptr<const SortedSymbols>& sorted, const SymbolListQuery& query);
 
     std::atomic<std::uint64_t> generation_{0};
     bool pending_ = false;
-    std::mutex sortedMutex_;
-    std::shared_ptr<const ProjectIR> sortedFor_;
-    std::shared_ptr<const std::vector<std::string>> sorted_;
     /// One worker: requests queue behind each other and stale ones end at once.
     QThreadPool pool_;
 };

@@ -96,20 +96,50 @@ void settle(int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+/// Times the longest gap between two turns of the GUI event loop while it is alive.
+class GapMeter {
+public:
+    GapMeter() {
+        ticker_.setTimerType(Qt::PreciseTimer);
+        ticker_.setInterval(1);
+        QObject::connect(&ticker_, &QTimer::timeout, [this] {
+            longestMs_ = std::max(longestMs_, sinceTurn_.nsecsElapsed() / 1e6);
+            sinceTurn_.restart();
+        });
+        sinceTurn_.start();
+        ticker_.start();
+    }
+    double longestMs() const { return longestMs_; }
+
+private:
+    QTimer ticker_;
+    QElapsedTimer sinceTurn_;
+    double longestMs_ = 0;
+};
+
 /// What a person does with a loaded project: select symbols, filter the list, pan the graph.
-void browse(ProjectStore& store, ContentView& window) {
+void browse(ProjectStore& store, ContentView& window, const char* name, std::ostream& out) {
     const auto& ids = store.allSymbolIdsSorted();
-    for (std::size_t i = 0; i < 10 && !ids.empty(); ++i) {
-        store.select(ids[(i * 7919) % ids.size()]);
-        settle(100);
+    {
+        GapMeter selecting;
+        for (std::size_t i = 0; i < 10 && !ids.empty(); ++i) {
+            store.select(ids[(i * 7919) % ids.size()]);
+            settle(100);
+        }
+        out << std::fixed << std::setprecision(1) << name << " select longest event-loop gap ms: "
+            << selecting.longestMs()
+            << '\n';
     }
     if (auto* search = window.findChild<QLineEdit*>(QStringLiteral("searchField"))) {
+        GapMeter typing;
         for (const QString& text : {QStringLiteral("f"), QStringLiteral("fn"), QStringLiteral("fn_1"), QString()}) {
             search->setText(text);
             settle(200);
         }
+        out << name << " filter longest event-loop gap ms: " << typing.longestMs() << '\n';
     }
     if (auto* graph = window.findChild<ImpactGraphView*>()) {
+        GapMeter panning;
         const QPointF from(graph->width() / 2.0, graph->height() / 2.0);
         QMouseEvent press(QEvent::MouseButtonPress, from, graph->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
         QCoreApplication::sendEvent(graph, &press);
@@ -123,6 +153,7 @@ void browse(ProjectStore& store, ContentView& window) {
         QMouseEvent release(QEvent::MouseButtonRelease, to, graph->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, {});
         QCoreApplication::sendEvent(graph, &release);
         settle(200);
+        out << name << " pan longest event-loop gap ms: " << panning.longestMs() << '\n';
     }
 }
 
@@ -148,14 +179,17 @@ int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
 
     const QString root = QString::fromStdString(std::filesystem::absolute(options.folder).string());
     print(out, "cold", timeScan(store, root));
+    // Opening a project once and browsing it; the rescan below holds more at its peak.
+    browse(store, window, "cold", out);
+    out << std::setprecision(1) << "peak RSS MiB after the cold scan and browsing: " << peakResidentMiB() << '\n';
     print(out, "warm", timeScan(store, root));
     if (store.scanState().kind != ProjectStore::ScanState::Kind::ready) {
         out << "scan failed: " << store.scanState().message.toStdString() << '\n';
         return 1;
     }
     out << "symbols: " << store.ir()->symbols.size() << '\n';
-    browse(store, window);
-    out << std::setprecision(1) << "peak RSS MiB after browsing: " << peakResidentMiB() << '\n';
+    browse(store, window, "warm", out);
+    out << std::setprecision(1) << "peak RSS MiB after the warm scan and browsing: " << peakResidentMiB() << '\n';
     std::filesystem::remove_all(application.folder() / "Lanternmoth"); // cold again
     out << std::setprecision(3) << "cancel seconds: " << timeCancel(store, root) << '\n';
     return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace lanternmoth {
 namespace {
@@ -21,6 +22,20 @@ ProjectIR modelOf(std::initializer_list<std::string> ids) {
     return model;
 }
 
+/// The laid-out point of each symbol that has one, by id.
+using Placed = std::map<std::string, QPointF>;
+
+Placed placed(const ProjectIR& model, const NodePositions& base, const std::optional<std::string>& selected,
+              const ImpactLevels& levels, const std::set<std::string>& downstream, QSizeF size) {
+    const SortedSymbols symbols = sortedSymbolsOf(model, base);
+    const std::vector<QPointF> points = layoutPoints({&symbols, &selected, &levels, &downstream, size});
+    Placed result;
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (hasPoint(points[i]))
+            result.emplace(symbols.ids[i], points[i]);
+    return result;
+}
+
 /// A placement with a selection, levels and downstream ids over `model`.
 struct Radial {
     ProjectIR model;
@@ -29,9 +44,7 @@ struct Radial {
     ImpactLevels levels;
     std::set<std::string> downstream;
 
-    LaidOutPositions layout(QSizeF size) const {
-        return layoutPositions({&model, &base, &selected, &levels, &downstream, size});
-    }
+    Placed layout(QSizeF size) const { return placed(model, base, selected, levels, downstream, size); }
 };
 
 Radial radialOver(ProjectIR model, std::string selected) {
@@ -47,8 +60,9 @@ TEST(GraphPlacement, NothingWithoutModelOrBasePositions) {
     const std::optional<std::string> none;
     const ImpactLevels levels;
     const std::set<std::string> downstream;
-    EXPECT_TRUE(layoutPositions({nullptr, &empty, &none, &levels, &downstream, QSizeF(800, 600)}).empty());
-    EXPECT_TRUE(layoutPositions({&model, &empty, &none, &levels, &downstream, QSizeF(800, 600)}).empty());
+    EXPECT_TRUE(layoutPoints({nullptr, &none, &levels, &downstream, QSizeF(800, 600)}).empty());
+    EXPECT_TRUE(placed(model, empty, none, levels, downstream, QSizeF(800, 600)).empty());
+    EXPECT_TRUE(placed(model, empty, std::string("a"), levels, downstream, QSizeF(800, 600)).empty());
 }
 
 TEST(GraphPlacement, WithoutSelectionScalesTheBaseLayoutByTheSmallerSide) {
@@ -57,7 +71,7 @@ TEST(GraphPlacement, WithoutSelectionScalesTheBaseLayoutByTheSmallerSide) {
     const std::optional<std::string> none;
     const ImpactLevels levels;
     const std::set<std::string> downstream;
-    const LaidOutPositions laidOut = layoutPositions({&model, &base, &none, &levels, &downstream, QSizeF(800, 600)});
+    const Placed laidOut = placed(model, base, none, levels, downstream, QSizeF(800, 600));
     ASSERT_EQ(laidOut.size(), 2u);
     expectNear(laidOut.at("a"), QPointF(700, 150));
     expectNear(laidOut.at("b"), QPointF(400, 300));
@@ -74,7 +88,7 @@ TEST(GraphPlacement, RingRadiiFollowTheBaseRadiusAndTheirCaps) {
         Radial radial = radialOver(modelOf({"sel", "l1", "l2", "l3", "down", "other"}), "sel");
         radial.levels = {{1, {"l1"}}, {2, {"l2"}}, {3, {"l3"}}};
         radial.downstream = {"down"};
-        const LaidOutPositions laidOut = radial.layout(c.size);
+        const Placed laidOut = radial.layout(c.size);
         const QPointF center(c.size.width() / 2, c.size.height() / 2);
         const auto onRing = [&](double radius, double phase) {
             return center + QPointF(std::cos(phase), std::sin(phase)) * radius;
@@ -92,7 +106,7 @@ TEST(GraphPlacement, RingRadiiFollowTheBaseRadiusAndTheirCaps) {
 TEST(GraphPlacement, RingsSpreadTheirIdsInAscendingOrderClockwise) {
     Radial radial = radialOver(modelOf({"sel", "a", "b", "c", "d", "e"}), "sel");
     radial.levels = {{1, {"b", "a"}}, {2, {"c", "d", "e"}}};
-    const LaidOutPositions laidOut = radial.layout(QSizeF(2000, 1200));
+    const Placed laidOut = radial.layout(QSizeF(2000, 1200));
     const QPointF center(1000, 600);
     expectNear(laidOut.at("a"), center + QPointF(160, 0));
     expectNear(laidOut.at("b"), center + QPointF(-160, 0));
@@ -108,7 +122,7 @@ TEST(GraphPlacement, FirstPlacementWins) {
     Radial radial = radialOver(modelOf({"sel", "both", "deep", "x"}), "sel");
     radial.levels = {{1, {"both"}}, {4, {"deep"}}};
     radial.downstream = {"sel", "both"};
-    const LaidOutPositions laidOut = radial.layout(QSizeF(2000, 1200));
+    const Placed laidOut = radial.layout(QSizeF(2000, 1200));
     const QPointF center(1000, 600);
     expectNear(laidOut.at("sel"), center);
     expectNear(laidOut.at("both"), center + QPointF(160, 0));
@@ -118,11 +132,15 @@ TEST(GraphPlacement, FirstPlacementWins) {
     EXPECT_EQ(laidOut.size(), 4u);
 }
 
-TEST(GraphPlacement, SelectedIdOutsideTheModelSitsInTheCentreWithEverySymbolOutside) {
+TEST(GraphPlacement, SelectedIdOutsideTheModelPutsEverySymbolOnTheOuterRing) {
     Radial radial = radialOver(modelOf({"a"}), "gone");
-    const LaidOutPositions laidOut = radial.layout(QSizeF(300, 300));
-    expectNear(laidOut.at("gone"), QPointF(150, 150));
-    expectNear(laidOut.at("a"), QPointF(150, 150) + QPointF(std::cos(0.15), std::sin(0.15)) * 140);
+    // A level id the model lacks still takes its place on its ring.
+    radial.levels = {{1, {"a", "0-gone"}}};
+    const Placed laidOut = radial.layout(QSizeF(300, 300));
+    ASSERT_EQ(laidOut.size(), 1u);
+    expectNear(laidOut.at("a"), QPointF(150, 150) + QPointF(std::cos(M_PI), std::sin(M_PI)) * 49);
+    radial.levels.clear();
+    expectNear(radial.layout(QSizeF(300, 300)).at("a"), QPointF(150, 150) + QPointF(std::cos(0.15), std::sin(0.15)) * 140);
 }
 
 TEST(GraphPlacement, TransformPansBeforeZoomingAboutTheCentre) {

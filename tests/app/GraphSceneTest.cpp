@@ -2,14 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
+
 namespace lanternmoth {
 namespace {
 
-ProjectIR modelOf(const std::vector<std::string>& ids) {
+/// Symbols `ids` (ascending) with the points `at` gives them, NaN for none.
+struct Fixture {
+    std::shared_ptr<const SortedSymbols> symbols;
+    std::vector<QPointF> laidOut;
+};
+
+Fixture fixtureOf(const std::vector<std::string>& ids, const std::map<std::string, QPointF>& at) {
     ProjectIR model;
     for (const std::string& id : ids)
         model.symbols.emplace(id, Symbol{id, SymbolKind::method, {}, {}, {}});
-    return model;
+    Fixture fixture{std::make_shared<const SortedSymbols>(sortedSymbolsOf(model, {})), {}};
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (const std::string& id : fixture.symbols->ids)
+        fixture.laidOut.push_back(at.contains(id) ? at.at(id) : QPointF(none, none));
+    return fixture;
 }
 
 void runFor(GraphScene& scene, double seconds) {
@@ -18,26 +31,29 @@ void runFor(GraphScene& scene, double seconds) {
 }
 
 TEST(GraphScene, KeepsLaidOutIdsOfTheModelInIdOrder) {
-    const ProjectIR model = modelOf({"b", "a", "c"});
-    const LaidOutPositions laidOut{{"c", QPointF(1, 1)}, {"a", QPointF(2, 2)}, {"ghost", QPointF(3, 3)}};
+    const Fixture f = fixtureOf({"b", "a", "c"}, {{"c", QPointF(1, 1)}, {"a", QPointF(2, 2)}});
     GraphScene scene;
-    scene.rebuild({"a", "b", "c", "ghost"}, model, laidOut, ViewTransform{QPointF(0, 0), {}, {}, 1}, false);
+    scene.rebuild(f.symbols, f.laidOut, ViewTransform{QPointF(0, 0), {}, {}, 1}, false);
     ASSERT_EQ(scene.nodes().size(), 2u);
-    EXPECT_EQ(scene.nodes()[0].id, "a");
-    EXPECT_EQ(scene.nodes()[1].id, "c");
-    EXPECT_EQ(scene.nodes()[0].kind, SymbolKind::method);
+    EXPECT_EQ(scene.id(0), "a");
+    EXPECT_EQ(scene.id(1), "c");
+    EXPECT_EQ(scene.kind(0), SymbolKind::method);
+    EXPECT_EQ(scene.indexOf("c"), 1);
     EXPECT_FALSE(scene.indexOf("b"));
+    EXPECT_FALSE(scene.indexOf("ghost"));
 }
 
 TEST(GraphScene, NodesGlideFromWhereTheyAreShown) {
-    const ProjectIR model = modelOf({"a", "b"});
     const ViewTransform transform{QPointF(100, 100), {}, {}, 1};
     GraphScene scene;
-    scene.rebuild({"a"}, model, {{"a", QPointF(0, 0)}}, transform, true);
+    const Fixture first = fixtureOf({"a"}, {{"a", QPointF(0, 0)}});
+    scene.rebuild(first.symbols, first.laidOut, transform, true);
     EXPECT_EQ(scene.shown(0), QPointF(0, 0));
     EXPECT_FALSE(scene.nodesGliding());
 
-    scene.rebuild({"a", "b"}, model, {{"a", QPointF(200, 0)}, {"b", QPointF(5, 5)}}, transform, true);
+    // Another model: its nodes are matched to the shown ones by id.
+    const Fixture second = fixtureOf({"a", "b"}, {{"a", QPointF(200, 0)}, {"b", QPointF(5, 5)}});
+    scene.rebuild(second.symbols, second.laidOut, transform, true);
     // The known node starts where it was; the new one appears at its target.
     EXPECT_EQ(scene.shown(0), QPointF(0, 0));
     EXPECT_EQ(scene.shown(1), QPointF(5, 5));
@@ -45,13 +61,20 @@ TEST(GraphScene, NodesGlideFromWhereTheyAreShown) {
     runFor(scene, 1.5);
     EXPECT_FALSE(scene.nodesGliding());
     EXPECT_EQ(scene.shown(0), QPointF(200, 0));
+
+    // The same model in a new arrangement.
+    scene.rebuild(second.symbols, {QPointF(0, 0), QPointF(5, 5)}, transform, true);
+    EXPECT_EQ(scene.shown(0), QPointF(200, 0));
+    EXPECT_EQ(scene.shown(1), QPointF(5, 5));
+    runFor(scene, 1.5);
+    EXPECT_EQ(scene.shown(0), QPointF(0, 0));
 }
 
 TEST(GraphScene, APanMovesTargetsAtOnceAndNodesTogether) {
-    const ProjectIR model = modelOf({"a", "b"});
+    const Fixture f = fixtureOf({"a", "b"}, {{"a", QPointF(0, 0)}, {"b", QPointF(50, 0)}});
     GraphScene scene;
     const ViewTransform transform{QPointF(0, 0), {}, {}, 1};
-    scene.rebuild({"a", "b"}, model, {{"a", QPointF(0, 0)}, {"b", QPointF(50, 0)}}, transform, false);
+    scene.rebuild(f.symbols, f.laidOut, transform, false);
     scene.panBy(QPointF(40, 0));
     EXPECT_EQ(scene.nodes()[0].target, QPointF(40, 0));
     EXPECT_EQ(scene.shown(0), QPointF(0, 0));
@@ -64,21 +87,21 @@ TEST(GraphScene, APanMovesTargetsAtOnceAndNodesTogether) {
 
 TEST(GraphScene, NearFindsNodesAroundAPointAtAnyZoom) {
     std::vector<std::string> ids;
-    LaidOutPositions laidOut;
+    std::map<std::string, QPointF> at;
     for (int i = 0; i < 100; ++i) {
         ids.push_back("n" + std::to_string(100 + i));
-        laidOut.emplace(ids.back(), QPointF(i * 30.0, 0));
+        at.emplace(ids.back(), QPointF(i * 30.0, 0));
     }
-    const ProjectIR model = modelOf(ids);
+    const Fixture f = fixtureOf(ids, at);
     for (double zoom : {0.3, 1.0, 3.0}) {
         GraphScene scene;
         const ViewTransform transform{QPointF(500, 0), {}, QPointF(10, 0), zoom};
-        scene.rebuild(ids, model, laidOut, transform, false);
-        const QPointF at = transform.toScreen(QPointF(600, 0));
-        const std::vector<int> found = scene.near(at, 20, transform);
+        scene.rebuild(f.symbols, f.laidOut, transform, false);
+        const QPointF point = transform.toScreen(QPointF(600, 0));
+        const std::vector<int> found = scene.near(point, 20, transform);
         std::vector<int> expected;
         for (int i = 0; i < 100; ++i)
-            if (std::abs(transform.toScreen(laidOut.at(ids[static_cast<std::size_t>(i)])).x() - at.x()) <= 20)
+            if (std::abs(transform.toScreen(at.at(ids[static_cast<std::size_t>(i)])).x() - point.x()) <= 20)
                 expected.push_back(i);
         EXPECT_EQ(found, expected) << zoom;
         EXPECT_FALSE(found.empty());

@@ -21,6 +21,10 @@ std::shared_ptr<const ProjectIR> largeModel() {
     return model;
 }
 
+std::shared_ptr<const SortedSymbols> sortedOf(const std::shared_ptr<const ProjectIR>& model) {
+    return std::make_shared<const SortedSymbols>(model ? sortedSymbolsOf(*model, {}) : SortedSymbols{});
+}
+
 SymbolListQuery search(const char* text) {
     SymbolListQuery query;
     query.searchText = QString::fromLatin1(text);
@@ -34,8 +38,8 @@ TEST(SymbolListFilter, OnlyTheNewestRequestOfALargeModelIsHandedOut) {
     QObject::connect(&filter, &SymbolListFilter::rowsReady,
                      [&](const SymbolListRowSet& rows) { delivered.push_back(*rows.ids); });
 
-    filter.request(model, search("f1"));
-    filter.request(model, search("F4242"));
+    filter.request(model, sortedOf(model), search("f1"));
+    filter.request(model, sortedOf(model), search("F4242"));
     EXPECT_TRUE(filter.pending());
     EXPECT_TRUE(delivered.empty()); // nothing on the caller's thread
     ASSERT_TRUE(waitUntil([&] { return !filter.pending(); }));
@@ -44,8 +48,8 @@ TEST(SymbolListFilter, OnlyTheNewestRequestOfALargeModelIsHandedOut) {
     EXPECT_EQ(delivered[0], (std::vector<std::string>{"m42.py:f4242:function"}));
 
     // A small model, or none, is answered at once and supersedes the work still queued.
-    filter.request(model, search("f"));
-    filter.request(nullptr, search("f"));
+    filter.request(model, sortedOf(model), search("f"));
+    filter.request(nullptr, sortedOf(nullptr), search("f"));
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_TRUE(delivered[1].empty());
     spinEventLoop(std::chrono::milliseconds(100));
@@ -58,8 +62,8 @@ TEST(SymbolListFilter, GoesAwayWhileWorking) {
     {
         SymbolListFilter filter;
         QObject::connect(&filter, &SymbolListFilter::rowsReady, [&] { ++delivered; });
-        filter.request(model, search("f"));
-        filter.request(model, search("f9"));
+        filter.request(model, sortedOf(model), search("f"));
+        filter.request(model, sortedOf(model), search("f9"));
     }
     spinEventLoop(std::chrono::milliseconds(50));
     EXPECT_EQ(delivered, 0);
