@@ -1,6 +1,7 @@
 #include "PreferencesView.h"
 
 #include "AppStyle.h"
+#include "BackgroundJobs.h"
 #include "Cache/ProjectCache.h"
 #include "ExcludePatternEditor.h"
 #include "LanguageSwitches.h"
@@ -11,11 +12,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -30,6 +33,21 @@
 
 namespace lanternmoth {
 namespace {
+
+/// Removing tens of thousands of records takes most of a second: a thread does it, and the
+/// button waits, disabled, until it is done. A scan running meanwhile analyses again what it
+/// finds gone.
+void clearCacheInBackground(QPushButton* button) {
+    static BackgroundJobs jobs; // joined when the program ends
+    button->setEnabled(false);
+    jobs.start([button = QPointer<QPushButton>(button)] {
+        ProjectCache::clearAll();
+        QMetaObject::invokeMethod(qApp, [button] {
+            if (button)
+                button->setEnabled(true);
+        }, Qt::QueuedConnection);
+    });
+}
 
 struct Tab {
     QString title;
@@ -187,7 +205,7 @@ QWidget* PreferencesView::buildScanningTab() {
     cacheRow->addLayout(cacheText, 1);
     auto* clear = new QPushButton(QStringLiteral("Clear Cache"), tab);
     clear->setObjectName(QStringLiteral("clearCache"));
-    connect(clear, &QPushButton::clicked, this, [] { ProjectCache::clearAll(); });
+    connect(clear, &QPushButton::clicked, this, [clear] { clearCacheInBackground(clear); });
     cacheRow->addWidget(clear);
     layout->addLayout(cacheRow);
     return tab;

@@ -593,15 +593,7 @@ std::vector<ProjectStore::LevelCounts> ProjectStore::blastRadiusDeltaCountsForSe
 
 // MARK: export
 
-NodePositions ProjectStore::nodePositions() const {
-    NodePositions positions;
-    const SortedSymbols& sorted = *sortedSymbols_;
-    positions.reserve(sorted.ids.size());
-    for (std::size_t i = 0; i < sorted.ids.size(); ++i)
-        if (hasPoint(sorted.basePoints[i]))
-            positions.emplace(sorted.ids[i], sorted.basePoints[i]);
-    return positions;
-}
+NodePositions ProjectStore::nodePositions() const { return positionsOf(*sortedSymbols_); }
 
 void ProjectStore::exportGraph(GraphExportFormat format) {
     if (!ir_ || !dialogs_)
@@ -609,27 +601,28 @@ void ProjectStore::exportGraph(GraphExportFormat format) {
     // The model and its positions are taken together now: a scan started while the dialog is
     // open can neither blank the export nor mix two models.
     auto model = ir_;
-    auto positions = std::make_shared<const NodePositions>(nodePositions());
+    auto layout = sortedSymbols_;
     QPointer<ProjectStore> self(this);
-    dialogs_->chooseExportDestination(format, [self, format, model, positions](const QString& destination) {
+    dialogs_->chooseExportDestination(format, [self, format, model, layout](const QString& destination) {
         if (self && !destination.isEmpty())
-            self->startExport(format, destination, model, positions);
+            self->startExport(format, destination, model, layout);
     });
 }
 
 void ProjectStore::exportGraphTo(GraphExportFormat format, const QString& destination) {
     if (!ir_)
         return;
-    startExport(format, destination, ir_, std::make_shared<const NodePositions>(nodePositions()));
+    startExport(format, destination, ir_, sortedSymbols_);
 }
 
 void ProjectStore::startExport(GraphExportFormat format, const QString& destination,
-                               std::shared_ptr<const ProjectIR> model, std::shared_ptr<const NodePositions> positions) {
+                               std::shared_ptr<const ProjectIR> model, std::shared_ptr<const SortedSymbols> layout) {
     setExportsRunning(exportsRunning_ + 1);
-    jobs_->start([this, format, destination, model, positions] {
+    // The position map of a large model takes a while to build: the job makes it.
+    jobs_->start([this, format, destination, model, layout] {
         std::optional<QString> failure;
         try {
-            writeFileAtomically(destination, GraphExport::makeData(format, *model, *positions));
+            writeFileAtomically(destination, GraphExport::makeData(format, *model, positionsOf(*layout)));
         } catch (const std::exception& error) {
             failure = errorText(error);
         }

@@ -165,7 +165,7 @@ private:
     void finishScan(ScanTask* task, ScanOutcome outcome);
     void openScanningPreferences();
     void startExport(GraphExportFormat format, const QString& destination, std::shared_ptr<const ProjectIR> model,
-                     std::shared_ptr<const NodePositions> positions);
+                     std::shared_ptr<const SortedSymbols> layout);
 
     void setScanState(ScanState state);
     void setScanProgress(std::optional<ScanProgress> progress);

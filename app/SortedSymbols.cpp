@@ -33,4 +33,13 @@ SortedSymbols sortedSymbolsOf(const ProjectIR& model, const NodePositions& posit
     return sorted;
 }
 
+NodePositions positionsOf(const SortedSymbols& sorted) {
+    NodePositions positions;
+    positions.reserve(sorted.ids.size());
+    for (std::size_t i = 0; i < sorted.ids.size(); ++i)
+        if (hasPoint(sorted.basePoints[i]))
+            positions.emplace(sorted.ids[i], sorted.basePoints[i]);
+    return positions;
+}
+
 } // namespace lanternmoth

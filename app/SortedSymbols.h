@@ -25,6 +25,8 @@ struct SortedSymbols {
 };
 
 SortedSymbols sortedSymbolsOf(const ProjectIR& model, const NodePositions& positions);
+/// The layout as a map from id to point, leaving out the ids without one.
+NodePositions positionsOf(const SortedSymbols& sorted);
 
 /// Whether a point stands for a place, not for "none" (NaN).
 inline bool hasPoint(QPointF p) { return p.x() == p.x(); }

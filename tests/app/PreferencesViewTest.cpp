@@ -226,7 +226,9 @@ TEST_F(PreferencesViewTest, CacheLocationOrUnavailable) {
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString((scratch / "file" / "data").string()));
     open();
     EXPECT_EQ(child<QLabel>("cacheLocation")->text(), QStringLiteral("Unavailable"));
-    child<QPushButton>("clearCache")->click(); // still asks the cache, which does nothing
+    auto* clear = child<QPushButton>("clearCache");
+    clear->click(); // still asks the cache, which does nothing
+    EXPECT_TRUE(waitUntil([&] { return clear->isEnabled(); })) << "the button comes back when the clearing is done";
     qputenv("XDG_DATA_HOME", saved);
 }
 
@@ -271,8 +273,9 @@ TEST_F(PreferencesViewTest, ClearCacheDuringAScanCorruptsNothing) {
     std::cout << "[ figures  ] cleared during phases:";
     for (ScanPhase phase : clearedIn)
         std::cout << " " << toWord(phase);
-    // Records cleared before the linking pass read them take their call edges with them.
     std::cout << "; call edges in that scan's model: " << edgeCount(*store.ir()) << " of " << edges << "\n";
+    EXPECT_EQ(edgeCount(*store.ir()), edges) << "records gone before linking are analysed again";
+    ASSERT_TRUE(waitUntil([&] { return clear->isEnabled(); }));
     QObject::disconnect(&store, &ProjectStore::scanProgressChanged, clear, nullptr);
 
     // The next scan rebuilds whatever the clearing took away.
