@@ -170,7 +170,7 @@ void ContentView::showScanStateLayer() {
     dropCard_->setVisible(kind == Kind::idle);
     progressPanel_->setVisible(kind == Kind::indexing);
     failurePanel_->setVisible(kind == Kind::failed);
-    static_cast<LayeredArea*>(detail_)->relayout();
+    detail_->relayout();
 }
 
 void ContentView::showExportError() {

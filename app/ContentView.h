@@ -14,6 +14,7 @@ class QToolButton;
 namespace lanternmoth {
 
 class DropOverlayView;
+class LayeredArea;
 class ProjectStore;
 class ScanFailurePanel;
 class ScanProgressPanel;
@@ -56,7 +57,7 @@ private:
 
     QAction* openProject_ = nullptr;
     QToolButton* exportButton_ = nullptr;
-    QWidget* detail_ = nullptr;
+    LayeredArea* detail_ = nullptr;
     DropOverlayView* dropCard_ = nullptr;
     ScanProgressPanel* progressPanel_ = nullptr;
     ScanFailurePanel* failurePanel_ = nullptr;

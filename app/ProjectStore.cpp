@@ -93,7 +93,6 @@ ProjectStore::~ProjectStore() {
     jobs_.reset();
 }
 
-bool ProjectStore::hasRunningScan() const { return scanTask_ && scanState_.kind == ScanState::Kind::indexing; }
 
 // MARK: fields the views write
 
@@ -406,7 +405,7 @@ void ProjectStore::performFirstLaunchIfNeeded() {
     if (PreferencesManager::flag(SettingsKey::hasCompletedOnboarding, false) ||
         !PreferencesManager::flag(SettingsKey::showOnboardingOnLaunch, true))
         return;
-    const QString sample = sampleProjectPath();
+    const QString sample = QDir(resourceDir_).filePath(QStringLiteral("SampleProject"));
     if (!QFileInfo(sample).isDir()) {
         setScanState(ScanState::failed(QStringLiteral("Bundled sample project not found in app resources.")));
         return;
@@ -430,7 +429,6 @@ void ProjectStore::completeOnboarding() {
     emit showOnboardingOverlayChanged();
 }
 
-QString ProjectStore::sampleProjectPath() const { return QDir(resourceDir_).filePath(QStringLiteral("SampleProject")); }
 
 // MARK: selection and filtering
 

@@ -81,8 +81,6 @@ public:
     const std::shared_ptr<const SortedSymbols>& sortedSymbols() const { return sortedSymbols_; }
     /// True while at least one export is being built or written.
     bool exportInProgress() const { return exportsRunning_ > 0; }
-    /// True while a scan task is current and has not ended.
-    bool hasRunningScan() const;
 
     // Fields the views write directly.
     void setSearchText(const QString& text);
@@ -128,9 +126,6 @@ public:
 
     /// The first local, absolute path among dropped URLs, standardized; nothing without one.
     static std::optional<QString> extractFirstFileURL(const QList<QUrl>& urls);
-
-    /// The sample project's folder inside the resource folder.
-    QString sampleProjectPath() const;
 
 signals:
     void scanStateChanged();
