@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <latch>
+#include <memory>
 #include <thread>
 
 namespace lanternmoth {
@@ -55,6 +56,7 @@ constexpr std::int64_t kLinkYieldInterval = 500;
 constexpr std::size_t kLinkChunkSize = 256;
 constexpr std::chrono::milliseconds kSlowFilePoll{100};
 constexpr std::chrono::milliseconds kSlowFileAge{1000};
+constexpr double kMaxReservedSymbolsPerFile = 64;
 
 /// The bytes of the root's "tsconfig.json", else of its "jsconfig.json", hashed as stored.
 std::optional<std::string> tsconfigHash(const fs::path& root) {
@@ -129,7 +131,7 @@ public:
             if (batch.size() >= batchLimit) {
                 // The batch goes to the workers at once; the one before it is merged while it
                 // runs, so that the workers do not stand idle at every batch's end.
-                flush(runner, batch, batchLimit);
+                flush(pool, runner, batch, batchLimit);
                 std::this_thread::yield();
             }
         });
@@ -137,7 +139,7 @@ public:
             runner.cancelAndDrain();
             throw SymbolScannerError::cancelled();
         }
-        flush(runner, batch, 0);
+        flush(pool, runner, batch, 0);
 
         linkCalls(pool, context);
         storeProbeLedger(storedProbes);
@@ -151,10 +153,11 @@ private:
 
     /// Starts the batch's steps, then merges finished outcomes until no more than `leaveInWork`
     /// steps remain outstanding.
-    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch, std::size_t leaveInWork) {
+    void flush(WorkerPool& pool, BatchRunner& runner, std::vector<EnumeratedFile>& batch, std::size_t leaveInWork) {
         outstanding_ += batch.size();
         runner.start(std::move(batch));
         batch.clear();
+        std::vector<BatchRunner::Outcome> spent;
         for (; outstanding_ > leaveInWork; --outstanding_) {
             std::optional<BatchRunner::Outcome> next;
             // While nothing finishes, name the file that has been in work for long, so that a
@@ -168,23 +171,42 @@ private:
             }
             ++finishedFiles_;
             report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
-            if (outcome.result.record) merge(std::move(outcome.file.relPath), std::move(outcome.result));
+            if (outcome.result.record) merge(outcome);
+            spent.push_back(std::move(outcome));
         }
+        // What is left of the outcomes was made on the workers and goes back to them to be
+        // freed: this thread merges every file's results and has no time to spare.
+        if (!spent.empty()) pool.post([spent = std::make_shared<std::vector<BatchRunner::Outcome>>(std::move(spent))] {});
+        reserveSymbols();
     }
 
-    void merge(std::string relPath, FileStepResult&& result) {
+    /// Sizes the symbol map once from the first merged files, so that it is not rebuilt over
+    /// and over while a large project fills it.
+    void reserveSymbols() {
+        if (symbolsReserved_ || finishedFiles_ == 0) return;
+        symbolsReserved_ = true;
+        const double perFile = std::min(kMaxReservedSymbolsPerFile, double(model_.symbols.size()) / double(finishedFiles_));
+        const auto expected = static_cast<std::size_t>(perFile * double(std::max(total_, finishedFiles_)) * 1.1);
+        model_.symbols.reserve(expected);
+        namedSymbols_.reserve(expected);
+    }
+
+    void merge(BatchRunner::Outcome& outcome) {
+        std::string& relPath = outcome.file.relPath;
+        FileStepResult& result = outcome.result;
         CachedFileResult& record = *result.record;
         if (result.reused) reusedFiles_.push_back(relPath);
         else if (result.stored) freshProbes_.add(relPath, result.recordDigest, result.probes, root_);
-        for (Symbol& symbol : record.symbols) {
-            std::string id = symbol.id;
-            model_.symbols.insert_or_assign(std::move(id), Symbol{std::move(symbol.id), symbol.kind, symbol.range, {}, {}});
+        while (!outcome.symbols.empty()) {
+            auto inserted = model_.symbols.insert(outcome.symbols.extract(outcome.symbols.begin()));
+            if (!inserted.inserted) inserted.position->second = std::move(inserted.node.mapped());
+            else if (auto named = namedSymbol(inserted.position->first, inserted.position->second))
+                namedSymbols_.push_back(*named);
         }
         for (auto& diagnostic : record.diagnostics) diagnostics_.push_back(std::move(diagnostic));
         // Call sites normally go back to disk and are read again when linking; a record the
         // cache could not take is kept so that its calls still become edges.
         if (!result.stored && !record.calls.empty()) {
-            record.symbols.clear();
             record.diagnostics.clear();
             unstored_.insert_or_assign(std::move(relPath), std::move(record));
         }
@@ -199,60 +221,81 @@ private:
         ProjectCache::saveProbeLedger(ledger, root_);
     }
 
+    /// The call edges of one chunk of files, gathered on the workers; the model is only read
+    /// meanwhile. Waits for its jobs when it goes, so that nothing it lent them is freed early.
+    struct EdgeGathering {
+        std::vector<EnumeratedFile> files;
+        std::vector<CallEdges> edges;
+        std::latch done;
+
+        explicit EdgeGathering(std::vector<EnumeratedFile>&& chunk)
+            : files(std::move(chunk)), edges(files.size()), done(static_cast<std::ptrdiff_t>(files.size())) {}
+        ~EdgeGathering() { done.wait(); }
+    };
+
     void linkCalls(WorkerPool& pool, const FileStepContext& context) {
         report(ScanPhase::linking, 0, std::nullopt);
-        const SymbolNameIndex nameIndex = symbolNameIndex(model_);
+        const SymbolNameIndex nameIndex(std::move(namedSymbols_));
         CallEdges edges;
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::int64_t linked = 0;
         std::vector<EnumeratedFile> chunk;
-        // Records are read, decoded and turned into call edges on the workers a chunk at a time;
-        // the model changes, and every report is sent, on this thread in walk order.
-        auto linkChunk = [&] {
-            std::vector<CallEdges> chunkEdges = gatherEdges(pool, chunk, nameIndex, context);
-            for (std::size_t i = 0; i < chunk.size(); ++i) {
+        // Records are read, decoded and turned into call edges on the workers, one chunk while
+        // the walk goes on to the next; the model changes, and every report is sent, on this
+        // thread in walk order.
+        std::unique_ptr<EdgeGathering> inWork;
+        auto finish = [&] {
+            if (!inWork) return;
+            inWork->done.wait();
+            for (std::size_t i = 0; i < inWork->files.size(); ++i) {
                 ++linked;
-                report(ScanPhase::linking, linked, chunk[i].relPath);
-                edges.append(std::move(chunkEdges[i]));
+                report(ScanPhase::linking, linked, inWork->files[i].relPath);
+                edges.append(std::move(inWork->edges[i]));
                 if (linked % kLinkYieldInterval == 0) std::this_thread::yield();
             }
+            inWork.reset();
+        };
+        auto startChunk = [&] {
+            auto next = std::make_unique<EdgeGathering>(std::move(chunk));
             chunk.clear();
+            gatherEdges(pool, *next, nameIndex, context);
+            finish();
+            inWork = std::move(next);
         };
         bool finished = walkSourceFiles(root_, exclude_, pluginByExt, isCancelled_, [&](EnumeratedFile&& file) {
             chunk.push_back(std::move(file));
-            if (chunk.size() == kLinkChunkSize) linkChunk();
+            if (chunk.size() == kLinkChunkSize) startChunk();
         });
         if (!finished) throw SymbolScannerError::cancelled();
-        linkChunk();
-        edges.addTo(model_);
+        if (!chunk.empty()) startChunk();
+        finish();
+        edges.addTo(&pool);
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);
     }
 
-    /// The call edges of each file's record, in the files' order: kept records from memory, the
-    /// rest from disk. The model is only read meanwhile.
-    std::vector<CallEdges> gatherEdges(WorkerPool& pool, const std::vector<EnumeratedFile>& files,
-                                       const SymbolNameIndex& nameIndex, const FileStepContext& context) {
-        std::vector<CallEdges> edges(files.size());
-        std::latch done(static_cast<std::ptrdiff_t>(files.size()));
-        for (std::size_t i = 0; i < files.size(); ++i) {
+    /// Kept records come from memory, the rest from disk.
+    void gatherEdges(WorkerPool& pool, EdgeGathering& gathering, const SymbolNameIndex& nameIndex,
+                     const FileStepContext& context) {
+        for (std::size_t i = 0; i < gathering.files.size(); ++i) {
             std::optional<CachedFileResult> kept;
-            if (auto found = unstored_.find(files[i].relPath); found != unstored_.end()) kept = std::move(found->second);
+            if (auto found = unstored_.find(gathering.files[i].relPath); found != unstored_.end())
+                kept = std::move(found->second);
             pool.post([&, i, kept = std::move(kept)]() mutable {
+                const EnumeratedFile& file = gathering.files[i];
                 std::optional<CachedFileResult> record = std::move(kept);
                 if (!record && recordsFolder_) {
-                    record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, files[i].relPath));
+                    record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, file.relPath),
+                                                     RecordParts::importsAndCalls);
                     // Gone since it was written (the cache was cleared during the scan): the file
                     // is analysed again rather than losing its calls.
-                    if (!record) record = analyseAgain(files[i], context);
+                    if (!record) record = analyseAgain(file, context);
                 }
-                if (record) collectRecordEdges(*record, files[i].relPath, nameIndex, model_, edges[i]);
-                done.count_down();
+                if (record) collectRecordEdges(*record, file.relPath, nameIndex, model_, gathering.edges[i]);
+                gathering.done.count_down();
             });
         }
-        done.wait();
-        return edges;
     }
 
     /// A file's record made afresh; nothing when that fails too (the file went away, the scan
@@ -274,6 +317,9 @@ private:
     ProjectIR model_;
     std::int64_t total_ = 0;
     std::int64_t finishedFiles_ = 0;
+    bool symbolsReserved_ = false;
+    /// The name index's entries of the merged symbols.
+    std::vector<NamedSymbol> namedSymbols_;
     /// Steps started and not merged yet.
     std::size_t outstanding_ = 0;
     std::vector<ResolutionDiagnostic> diagnostics_;

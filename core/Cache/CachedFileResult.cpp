@@ -20,21 +20,26 @@ CachedCallSite callSiteFromJson(JsonElement v, CallerIds& callers) {
     return CachedCallSite{known->second, std::string(requireString(v, "calleeName"))};
 }
 
-CachedFileResult cachedFileResultFromJson(JsonElement v) {
+CachedFileResult cachedFileResultFromJson(JsonElement v, RecordParts parts) {
     using namespace json_reading;
     CachedFileResult r;
     r.fileHash = requireString(v, "fileHash");
-    const JsonArray symbols = asArray(require(v, "symbols"), "symbols");
-    r.symbols.reserve(symbols.size());
-    for (JsonElement s : symbols) r.symbols.push_back(symbolFromJson(s));
-    for (const auto& [name, path] : asMap(require(v, "imports"), "imports"))
-        r.imports.emplace(name, asString(path, "imports"));
-    const JsonArray calls = asArray(require(v, "calls"), "calls");
-    r.calls.reserve(calls.size());
-    CallerIds callers;
-    for (JsonElement c : calls) r.calls.push_back(callSiteFromJson(c, callers));
-    for (JsonElement d : asArray(require(v, "diagnostics"), "diagnostics"))
-        r.diagnostics.push_back(diagnosticFromJson(d));
+    if (parts != RecordParts::importsAndCalls) {
+        const JsonArray symbols = asArray(require(v, "symbols"), "symbols");
+        r.symbols.reserve(symbols.size());
+        for (JsonElement s : symbols) r.symbols.push_back(symbolFromJson(s));
+    }
+    if (parts != RecordParts::symbolsAndDiagnostics) {
+        for (const auto& [name, path] : asMap(require(v, "imports"), "imports"))
+            r.imports.emplace(name, asString(path, "imports"));
+        const JsonArray calls = asArray(require(v, "calls"), "calls");
+        r.calls.reserve(calls.size());
+        CallerIds callers;
+        for (JsonElement c : calls) r.calls.push_back(callSiteFromJson(c, callers));
+    }
+    if (parts != RecordParts::importsAndCalls)
+        for (JsonElement d : asArray(require(v, "diagnostics"), "diagnostics"))
+            r.diagnostics.push_back(diagnosticFromJson(d));
     return r;
 }
 
@@ -58,8 +63,8 @@ Json toJson(const CachedFileResult& r) {
                 {"diagnostics", std::move(diagnostics)}};
 }
 
-CachedFileResult decodeCachedFileResult(std::string_view bytes) {
-    return json_reading::decodeDocument(bytes, cachedFileResultFromJson);
+CachedFileResult decodeCachedFileResult(std::string_view bytes, RecordParts parts) {
+    return json_reading::decodeDocument(bytes, [parts](JsonElement v) { return cachedFileResultFromJson(v, parts); });
 }
 
 } // namespace lanternmoth

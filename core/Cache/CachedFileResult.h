@@ -35,8 +35,13 @@ struct CachedFileResult {
 
 Json toJson(const CachedCallSite& call);
 Json toJson(const CachedFileResult& record);
-/// Parses and decodes one record, all or nothing; throws DecodeError.
-CachedFileResult decodeCachedFileResult(std::string_view bytes);
+/// The parts of a record a reader wants. A scan reads each record twice, for its symbols and
+/// diagnostics and then for its calls, and decoding the rest each time would only be thrown away.
+enum class RecordParts { all, symbolsAndDiagnostics, importsAndCalls };
+
+/// Parses and decodes one record, all or nothing; throws DecodeError. The file hash is always
+/// decoded; members outside `parts` are left empty and unchecked.
+CachedFileResult decodeCachedFileResult(std::string_view bytes, RecordParts parts = RecordParts::all);
 
 } // namespace lanternmoth
 

@@ -216,8 +216,8 @@ bool saveFile(const CachedFileResult& record, const fs::path& projectRoot, std::
     return file && saveRecord(record, *file);
 }
 
-std::optional<CachedFileResult> loadRecord(const fs::path& recordFile) {
-    return loadDocument(recordFile, decodeCachedFileResult);
+std::optional<CachedFileResult> loadRecord(const fs::path& recordFile, RecordParts parts) {
+    return loadDocument(recordFile, [parts](std::string_view bytes) { return decodeCachedFileResult(bytes, parts); });
 }
 
 bool saveRecord(const CachedFileResult& record, const fs::path& recordFile) {

@@ -49,8 +49,8 @@ std::optional<CachedFileResult> loadFile(const fs::path& projectRoot, std::strin
 /// Returns whether the record was stored.
 bool saveFile(const CachedFileResult& record, const fs::path& projectRoot, std::string_view relPath);
 
-/// Reads and decodes one record file; nothing on any failure.
-std::optional<CachedFileResult> loadRecord(const fs::path& recordFile);
+/// Reads and decodes one record file (the parts asked for); nothing on any failure.
+std::optional<CachedFileResult> loadRecord(const fs::path& recordFile, RecordParts parts = RecordParts::all);
 /// Encodes (compact, sorted) and atomically replaces one record file; false on any failure.
 bool saveRecord(const CachedFileResult& record, const fs::path& recordFile);
 /// The bytes saveRecord() would write; nothing for a text that is not valid UTF-8.

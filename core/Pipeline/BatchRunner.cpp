@@ -4,6 +4,22 @@
 
 namespace lanternmoth {
 
+namespace {
+
+/// Later declarations of one id win, as they would merged one by one.
+SymbolMap modelEntries(std::vector<Symbol>& symbols) {
+    SymbolMap entries;
+    entries.reserve(symbols.size());
+    for (Symbol& symbol : symbols) {
+        std::string id = symbol.id;
+        entries.insert_or_assign(std::move(id), Symbol{std::move(symbol.id), symbol.kind, symbol.range, {}, {}});
+    }
+    symbols.clear();
+    return entries;
+}
+
+} // namespace
+
 BatchRunner::BatchRunner(WorkerPool& pool, AsyncSemaphore& semaphore, const FileStepContext& context)
     : pool_(pool), semaphore_(semaphore), context_(context) {}
 
@@ -58,7 +74,7 @@ void BatchRunner::cancelAndDrain() {
 }
 
 BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
-    Outcome outcome{std::move(file), {}, nullptr};
+    Outcome outcome{std::move(file), {}, {}, nullptr};
     semaphore_.wait();
     std::uint64_t step = 0;
     try {
@@ -71,6 +87,13 @@ BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
         }
         if (cancelled) throw SymbolScannerError::cancelled();
         outcome.result = parseAndCache(outcome.file, context_);
+        if (auto& record = outcome.result.record) {
+            outcome.symbols = modelEntries(record->symbols);
+            if (outcome.result.stored) {
+                record->calls = {};
+                record->imports = {};
+            }
+        }
     } catch (...) {
         outcome.error = std::current_exception();
     }

@@ -24,7 +24,12 @@ class BatchRunner {
 public:
     struct Outcome {
         EnumeratedFile file;
+        /// The record's symbols are moved out into `symbols`; its call sites and imports are
+        /// kept only when the record could not be stored, since linking reads stored ones back.
         FileStepResult result;
+        /// The record's symbols as model entries (empty sets of callers and callees), made on
+        /// the worker so that the scanning thread only has to link them into the model.
+        SymbolMap symbols;
         std::exception_ptr error;
     };
 

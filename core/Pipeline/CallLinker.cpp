@@ -1,6 +1,10 @@
 #include "Pipeline/CallLinker.h"
 
+#include "Pipeline/WorkerPool.h"
+
 #include <algorithm>
+#include <cstdint>
+#include <latch>
 
 namespace lanternmoth {
 
@@ -11,21 +15,21 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 }
 
 /// The candidate whose file is exactly `file`, if exactly one is.
-std::optional<std::string_view> onlyOneIn(const std::vector<NameCandidate>& candidates, std::string_view file) {
+const NameCandidate* onlyOneIn(std::span<const NameCandidate> candidates, std::string_view file) {
     auto [first, last] = std::equal_range(candidates.begin(), candidates.end(), NameCandidate{{}, file},
                                           [](const NameCandidate& a, const NameCandidate& b) { return a.file < b.file; });
-    if (last - first != 1) return std::nullopt;
-    return first->id;
+    if (last - first != 1) return nullptr;
+    return &*first;
 }
 
 /// The single candidate that `keep` accepts, if exactly one does.
 template <typename Predicate>
-std::optional<std::string_view> onlyOne(const std::vector<NameCandidate>& candidates, Predicate keep) {
-    std::optional<std::string_view> found;
+const NameCandidate* onlyOne(std::span<const NameCandidate> candidates, Predicate keep) {
+    const NameCandidate* found = nullptr;
     for (const NameCandidate& candidate : candidates) {
         if (!keep(candidate.file)) continue;
-        if (found) return std::nullopt;
-        found = candidate.id;
+        if (found) return nullptr;
+        found = &candidate;
     }
     return found;
 }
@@ -40,32 +44,65 @@ std::optional<std::string_view> symbolFilePath(std::string_view id) {
     return id.substr(0, before);
 }
 
-SymbolNameIndex symbolNameIndex(const ProjectIR& model) {
-    SymbolNameIndex index;
-    for (const auto& [id, symbol] : model.symbols) {
-        std::string_view view = id;
-        if (auto file = symbolFilePath(view)) {
-            std::size_t nameStart = file->size() + 1;
-            std::string_view name = view.substr(nameStart, view.rfind(':') - nameStart);
-            index[name].push_back({view, *file});
-        }
-    }
-    for (auto& [name, candidates] : index)
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const NameCandidate& a, const NameCandidate& b) { return a.file < b.file; });
-    return index;
+std::optional<NamedSymbol> namedSymbol(std::string_view id, Symbol& symbol) {
+    auto file = symbolFilePath(id);
+    if (!file) return std::nullopt;
+    std::size_t nameStart = file->size() + 1;
+    std::string_view name = id.substr(nameStart, id.rfind(':') - nameStart);
+    return NamedSymbol{name, std::hash<std::string_view>{}(name), {id, *file, &symbol}};
 }
 
-std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, const ImportMap& imports,
-                                                std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex) {
-    auto entry = nameIndex.find(calleeName);
-    if (entry == nameIndex.end() || entry->second.empty()) return std::nullopt;
-    const auto& candidates = entry->second;
-    if (candidates.size() == 1) return candidates.front().id;
+namespace {
+
+std::vector<NamedSymbol> namedSymbols(ProjectIR& model) {
+    std::vector<NamedSymbol> named;
+    named.reserve(model.symbols.size());
+    for (auto& [id, symbol] : model.symbols)
+        if (auto entry = namedSymbol(id, symbol)) named.push_back(*entry);
+    return named;
+}
+
+} // namespace
+
+SymbolNameIndex::SymbolNameIndex(ProjectIR& model) : SymbolNameIndex(namedSymbols(model)) {}
+
+SymbolNameIndex::SymbolNameIndex(std::vector<NamedSymbol> symbols) {
+    // Count each name's symbols, then put every candidate straight into its name's run: one
+    // table entry per name and no list of its own.
+    runs_.reserve(symbols.size());
+    for (const NamedSymbol& symbol : symbols) ++runs_[{symbol.name, symbol.nameHash}].second;
+    std::uint32_t start = 0;
+    for (auto& [name, run] : runs_) {
+        run.first = start;
+        start += run.second;
+        run.second = 0;
+    }
+    candidates_.resize(symbols.size());
+    for (const NamedSymbol& symbol : symbols) {
+        auto& run = runs_.find({symbol.name, symbol.nameHash})->second;
+        candidates_[run.first + run.second++] = symbol.candidate;
+    }
+    for (const auto& [name, run] : runs_)
+        if (run.second > 1)
+            std::sort(candidates_.begin() + run.first, candidates_.begin() + run.first + run.second,
+                      [](const NameCandidate& a, const NameCandidate& b) { return a.file < b.file; });
+}
+
+std::span<const NameCandidate> SymbolNameIndex::find(std::string_view name) const {
+    auto run = runs_.find({name, std::hash<std::string_view>{}(name)});
+    if (run == runs_.end()) return {};
+    return std::span(candidates_).subspan(run->second.first, run->second.second);
+}
+
+const NameCandidate* resolveCalleeId(std::string_view calleeName, const ImportMap& imports,
+                                     std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex) {
+    const std::span<const NameCandidate> candidates = nameIndex.find(calleeName);
+    if (candidates.empty()) return nullptr;
+    if (candidates.size() == 1) return &candidates.front();
 
     if (auto imported = imports.find(calleeName); imported != imports.end()) {
         const std::string& p = imported->second;
-        if (auto id = onlyOneIn(candidates, p)) return id;
+        if (auto found = onlyOneIn(candidates, p)) return found;
         const std::string suffixes[] = {p, p + ".ts", p + ".tsx", p + "/index.ts", p + "/index.tsx"};
         auto bySuffix = onlyOne(candidates, [&](std::string_view file) {
             return std::any_of(std::begin(suffixes), std::end(suffixes),
@@ -76,9 +113,16 @@ std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, con
     return onlyOneIn(candidates, currentFileRelPath);
 }
 
-void CallEdges::add(Symbol& caller, std::string_view callerId, std::string_view calleeId) {
-    if (calleeId == callerId) return;
-    edges_.push_back({&caller, callerId, calleeId});
+void CallEdges::add(Symbol& caller, std::string_view callerId, const NameCandidate& callee) {
+    if (callee.id == callerId) return;
+    edges_.push_back({&caller, callerId, callee.symbol, callee.id});
+}
+
+void CallEdges::dropRepeats() {
+    auto key = [](const Edge& e) { return std::pair(e.caller, e.callee); };
+    std::sort(edges_.begin(), edges_.end(), [&](const Edge& a, const Edge& b) { return key(a) < key(b); });
+    edges_.erase(std::unique(edges_.begin(), edges_.end(), [&](const Edge& a, const Edge& b) { return key(a) == key(b); }),
+                 edges_.end());
 }
 
 void CallEdges::append(CallEdges&& more) {
@@ -87,51 +131,58 @@ void CallEdges::append(CallEdges&& more) {
     more.edges_.clear();
 }
 
-void CallEdges::addTo(ProjectIR& model) {
-    // The views point into the model's keys, so an id is one address: edges sort and repeat by
-    // address, and each is put into the sets once.
-    auto byCaller = [](const Edge& a, const Edge& b) {
-        return a.caller != b.caller ? a.caller < b.caller : a.calleeId.data() < b.calleeId.data();
-    };
-    std::sort(edges_.begin(), edges_.end(), byCaller);
-    edges_.erase(std::unique(edges_.begin(), edges_.end(),
-                             [](const Edge& a, const Edge& b) {
-                                 return a.caller == b.caller && a.calleeId.data() == b.calleeId.data();
-                             }),
-                 edges_.end());
-    for (const Edge& edge : edges_) edge.caller->refsOut.emplace(edge.calleeId);
-
-    // By callee, so that each callee's symbol is looked up once.
-    std::sort(edges_.begin(), edges_.end(),
-              [](const Edge& a, const Edge& b) { return a.calleeId.data() < b.calleeId.data(); });
-    Symbol* callee = nullptr;
-    for (std::size_t i = 0; i < edges_.size(); ++i) {
-        if (i == 0 || edges_[i].calleeId.data() != edges_[i - 1].calleeId.data()) {
-            auto target = model.symbols.find(std::string(edges_[i].calleeId));
-            callee = target == model.symbols.end() ? nullptr : &target->second;
+void CallEdges::addTo(WorkerPool* pool) {
+    if (!pool) {
+        for (const Edge& edge : edges_) {
+            edge.caller->refsOut.emplace(edge.calleeId);
+            edge.callee->refsIn.emplace(edge.callerId);
         }
-        if (callee) callee->refsIn.emplace(edges_[i].callerId);
+        edges_.clear();
+        return;
     }
+    // Each job owns the symbols one share of the pointer hashes picks, for one of the two
+    // directions, so no set is ever changed by two threads.
+    const std::size_t shares = 2 * pool->threadCount();
+    auto share = [shares](const Symbol* symbol) {
+        return (reinterpret_cast<std::uintptr_t>(symbol) * 0x9E3779B97F4A7C15ull >> 32) % shares;
+    };
+    std::latch done(static_cast<std::ptrdiff_t>(2 * shares));
+    for (std::size_t s = 0; s < shares; ++s) {
+        pool->post([&, s] {
+            for (const Edge& edge : edges_)
+                if (share(edge.caller) == s) edge.caller->refsOut.emplace(edge.calleeId);
+            done.count_down();
+        });
+        pool->post([&, s] {
+            for (const Edge& edge : edges_)
+                if (share(edge.callee) == s) edge.callee->refsIn.emplace(edge.callerId);
+            done.count_down();
+        });
+    }
+    done.wait();
     edges_.clear();
 }
 
 void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
                         ProjectIR& model, CallEdges& edges) {
+    CallEdges found;
     for (const CachedCallSite& call : record.calls) {
         auto caller = model.symbols.find(call.callerId);
         if (caller == model.symbols.end()) continue;
         const std::string_view callerId = caller->first;
         std::string_view currentFile = symbolFilePath(callerId).value_or(fileRelPath);
-        if (auto callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
-            edges.add(caller->second, callerId, *callee);
+        if (const NameCandidate* callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
+            found.add(caller->second, callerId, *callee);
     }
+    found.dropRepeats();
+    edges.append(std::move(found));
 }
 
 void linkRecord(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
                 ProjectIR& model) {
     CallEdges edges;
     collectRecordEdges(record, fileRelPath, nameIndex, model, edges);
-    edges.addTo(model);
+    edges.addTo();
 }
 
 void sortDiagnostics(std::vector<ResolutionDiagnostic>& diagnostics) {

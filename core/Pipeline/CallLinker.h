@@ -5,7 +5,9 @@
 #include "Cache/CachedFileResult.h"
 #include "ImpactGraph.h"
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,49 +15,89 @@
 
 namespace lanternmoth {
 
-/// One symbol that carries a name, with its id's file part.
+class WorkerPool;
+
+/// One symbol that carries a name, with its id's file part and its entry in the model.
 struct NameCandidate {
     std::string_view id;
     std::string_view file;
+    Symbol* symbol = nullptr;
 };
+
+/// A model symbol as the name index takes it, with its name hashed once.
+struct NamedSymbol {
+    std::string_view name;
+    std::size_t nameHash = 0;
+    NameCandidate candidate;
+};
+
+/// The index entry of the model symbol stored under `id`; nothing when the id has fewer than
+/// three parts. The views point into `id`.
+std::optional<NamedSymbol> namedSymbol(std::string_view id, Symbol& symbol);
 
 /// Symbol name → the symbols carrying it, ordered by file so that the rules that want a file
 /// exactly find it without scanning. Views point into the keys of the model's symbol map,
-/// which must outlive the index and keep its keys.
-using SymbolNameIndex = std::unordered_map<std::string_view, std::vector<NameCandidate>>;
+/// which must outlive the index and keep its keys and entries.
+class SymbolNameIndex {
+public:
+    explicit SymbolNameIndex(ProjectIR& model);
+    /// From the entries of the model's symbols, each once, in any order.
+    explicit SymbolNameIndex(std::vector<NamedSymbol> symbols);
 
-SymbolNameIndex symbolNameIndex(const ProjectIR& model);
+    /// The symbols named `name`; empty when there are none.
+    std::span<const NameCandidate> find(std::string_view name) const;
+    /// The number of distinct names.
+    std::size_t size() const { return runs_.size(); }
+
+private:
+    struct HashedName {
+        std::string_view name;
+        std::size_t hash;
+        bool operator==(const HashedName& other) const { return name == other.name; }
+    };
+    struct StoredHash {
+        std::size_t operator()(const HashedName& name) const { return name.hash; }
+    };
+
+    /// Every candidate once, those of one name side by side.
+    std::vector<NameCandidate> candidates_;
+    /// Name → where its candidates start in `candidates_` and how many there are.
+    std::unordered_map<HashedName, std::pair<std::uint32_t, std::uint32_t>, StoredHash> runs_;
+};
 
 /// Everything before the last two ":"-separated parts of an id, or nothing with fewer than
 /// three parts.
 std::optional<std::string_view> symbolFilePath(std::string_view id);
 
 /// The one symbol `calleeName` stands for in a file with these imports, or nothing.
-std::optional<std::string_view> resolveCalleeId(std::string_view calleeName, const ImportMap& imports,
-                                                std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex);
+const NameCandidate* resolveCalleeId(std::string_view calleeName, const ImportMap& imports,
+                                     std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex);
 
-/// Call edges gathered over a linking pass and put into the model at once: each edge once,
-/// however many calls make it. The views must point into the keys of the model's symbol map
-/// (an id is then one address), which must keep them until addTo().
+/// Call edges gathered over a linking pass and put into the model at once. The views and
+/// symbols must be those of the model's entries, which must stay until addTo().
 class CallEdges {
 public:
     /// A symbol never gets an edge to itself.
-    void add(Symbol& caller, std::string_view callerId, std::string_view calleeId);
+    void add(Symbol& caller, std::string_view callerId, const NameCandidate& callee);
+    /// Drops repeated edges.
+    void dropRepeats();
     void append(CallEdges&& more);
-    /// Records every edge both ways and forgets them.
-    void addTo(ProjectIR& model);
+    /// Records every edge both ways and forgets them: on the pool's threads when there is one
+    /// (each symbol's sets are then changed by one thread), else on this one.
+    void addTo(WorkerPool* pool = nullptr);
 
 private:
     struct Edge {
         Symbol* caller;
         std::string_view callerId;
+        Symbol* callee;
         std::string_view calleeId;
     };
     std::vector<Edge> edges_;
 };
 
-/// Gathers the call edges of one file's record; only reads the model, so records may be
-/// gathered on several threads at once.
+/// Gathers the call edges of one file's record, each once; only reads the model, so records
+/// may be gathered on several threads at once.
 void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
                         ProjectIR& model, CallEdges& edges);
 

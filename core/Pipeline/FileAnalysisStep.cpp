@@ -33,7 +33,8 @@ std::optional<FileStepResult> reusableRecord(const std::filesystem::path& locati
     if (!bytes || ProbeLedger::digest(*bytes) != entry->recordDigest) return std::nullopt;
     FileStepResult result;
     try {
-        result.record = decodeCachedFileResult(*bytes);
+        // Its calls are read back when linking.
+        result.record = decodeCachedFileResult(*bytes, RecordParts::symbolsAndDiagnostics);
     } catch (const std::exception&) {
         return std::nullopt;
     }

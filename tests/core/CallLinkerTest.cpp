@@ -44,9 +44,9 @@ TEST(CallLinker, ResolvesCalleesByTheRulesInOrder) {
     };
     for (const auto& c : cases) {
         ProjectIR model = modelWith(c.symbols);
-        SymbolNameIndex index = symbolNameIndex(model);
+        SymbolNameIndex index = SymbolNameIndex(model);
         auto found = resolveCalleeId(c.callee, c.imports, c.currentFile, index);
-        std::optional<std::string> got = found ? std::optional<std::string>(std::string(*found)) : std::nullopt;
+        std::optional<std::string> got = found ? std::optional<std::string>(std::string(found->id)) : std::nullopt;
         EXPECT_EQ(got, c.expected) << c.what;
     }
 }
@@ -56,9 +56,10 @@ TEST(CallLinker, IdsWithFewerThanThreePartsHaveNoFileOrName) {
     EXPECT_EQ(symbolFilePath("src/a:b.ts:f:function"), "src/a:b.ts");
     EXPECT_EQ(symbolFilePath("::x"), "");
     ProjectIR model = modelWith({"nocolon", "a:b", "f.py:g:function"});
-    SymbolNameIndex index = symbolNameIndex(model);
+    SymbolNameIndex index = SymbolNameIndex(model);
     EXPECT_EQ(index.size(), 1u);
-    EXPECT_TRUE(index.contains("g"));
+    EXPECT_EQ(index.find("g").size(), 1u);
+    EXPECT_TRUE(index.find("b").empty());
 }
 
 TEST(CallLinker, LinksBothWaysOnceAndNeverToItself) {
@@ -66,7 +67,7 @@ TEST(CallLinker, LinksBothWaysOnceAndNeverToItself) {
     CachedFileResult record;
     record.calls = {{"a.py:f:function", "g"}, {"a.py:f:function", "g"}, {"a.py:f:function", "f"},
                     {"a.py:gone:function", "g"}};
-    linkRecord(record, "a.py", symbolNameIndex(model), model);
+    linkRecord(record, "a.py", SymbolNameIndex(model), model);
     EXPECT_EQ(model.symbols["a.py:f:function"].refsOut, (std::set<std::string>{"a.py:g:function"}));
     EXPECT_EQ(model.symbols["a.py:g:function"].refsIn, (std::set<std::string>{"a.py:f:function"}));
     EXPECT_TRUE(model.symbols["a.py:f:function"].refsIn.empty());

@@ -154,6 +154,29 @@ TEST_F(ProjectCacheTest, UnusableRecordFilesLoadAsNothing) {
     EXPECT_FALSE(ProjectCache::loadFile(kProject, "src/a.ts")) << "missing file";
 }
 
+TEST_F(ProjectCacheTest, ARecordReadInPartsGivesThosePartsAsAWholeReadDoes) {
+    const CachedFileResult whole = sampleRecord("abc", 3);
+    ASSERT_TRUE(ProjectCache::saveFile(whole, kProject, "src/a.ts"));
+    const fs::path file = recordFile("src/a.ts");
+
+    CachedFileResult forMerging = whole;
+    forMerging.imports.clear();
+    forMerging.calls.clear();
+    EXPECT_EQ(ProjectCache::loadRecord(file, RecordParts::symbolsAndDiagnostics), forMerging);
+    CachedFileResult forLinking = whole;
+    forLinking.symbols.clear();
+    forLinking.diagnostics.clear();
+    EXPECT_EQ(ProjectCache::loadRecord(file, RecordParts::importsAndCalls), forLinking);
+
+    // A part that is not read is not checked either; the one that is read still is.
+    std::string bytes = readFile(file);
+    bytes.replace(bytes.find("\"calleeName\":\"helper\""), 21, "\"calleeName\":7");
+    writeFile(file, bytes);
+    EXPECT_EQ(ProjectCache::loadRecord(file, RecordParts::symbolsAndDiagnostics), forMerging);
+    EXPECT_FALSE(ProjectCache::loadRecord(file, RecordParts::importsAndCalls));
+    EXPECT_FALSE(ProjectCache::loadRecord(file));
+}
+
 TEST_F(ProjectCacheTest, MetadataRoundTripsAndAnOlderSchemaLoadsAsSuch) {
     const ProjectCacheMeta meta{3, sha256Hex("key"), 760000000.25};
     ASSERT_TRUE(ProjectCache::saveMeta(meta, kProject));
