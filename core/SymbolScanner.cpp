@@ -158,21 +158,23 @@ private:
         runner.start(std::move(batch));
         batch.clear();
         std::vector<BatchRunner::Outcome> spent;
-        for (; outstanding_ > leaveInWork; --outstanding_) {
-            std::optional<BatchRunner::Outcome> next;
+        while (outstanding_ > leaveInWork) {
+            std::vector<BatchRunner::Outcome> finished;
             // While nothing finishes, name the file that has been in work for long, so that a
             // person sees what is slow (and may exclude it).
-            while (!(next = runner.takeNext(kSlowFilePoll)))
+            while ((finished = runner.takeFinished(kSlowFilePoll)).empty())
                 if (auto slow = runner.nextSlowFile(kSlowFileAge)) report(ScanPhase::parsing, finishedFiles_, *slow);
-            BatchRunner::Outcome& outcome = *next;
-            if (outcome.error) {
-                runner.cancelAndDrain();
-                std::rethrow_exception(outcome.error);
+            outstanding_ -= finished.size();
+            for (BatchRunner::Outcome& outcome : finished) {
+                if (outcome.error) {
+                    runner.cancelAndDrain();
+                    std::rethrow_exception(outcome.error);
+                }
+                ++finishedFiles_;
+                report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
+                if (outcome.result.record) merge(outcome);
+                spent.push_back(std::move(outcome));
             }
-            ++finishedFiles_;
-            report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
-            if (outcome.result.record) merge(outcome);
-            spent.push_back(std::move(outcome));
         }
         // What is left of the outcomes was made on the workers and goes back to them to be
         // freed: this thread merges every file's results and has no time to spare.

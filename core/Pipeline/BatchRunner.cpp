@@ -44,13 +44,13 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
     }
 }
 
-std::optional<BatchRunner::Outcome> BatchRunner::takeNext(std::chrono::milliseconds wait) {
+std::vector<BatchRunner::Outcome> BatchRunner::takeFinished(std::chrono::milliseconds wait) {
+    std::vector<Outcome> taken;
     std::unique_lock lock(mutex_);
-    if (!outcomeAvailable_.wait_for(lock, wait, [&] { return !finished_.empty(); })) return std::nullopt;
-    Outcome outcome = std::move(finished_.front());
-    finished_.pop_front();
-    --outstanding_;
-    return outcome;
+    if (!outcomeAvailable_.wait_for(lock, wait, [&] { return !finished_.empty(); })) return taken;
+    taken.swap(finished_);
+    outstanding_ -= taken.size();
+    return taken;
 }
 
 std::optional<std::string> BatchRunner::nextSlowFile(std::chrono::milliseconds age) {

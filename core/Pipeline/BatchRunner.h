@@ -10,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -43,8 +42,9 @@ public:
 
     /// Queues the batch's files in list order; every file yields exactly one outcome.
     void start(std::vector<EnumeratedFile>&& files);
-    /// The next finished outcome, or nothing when none came within `wait`.
-    std::optional<Outcome> takeNext(std::chrono::milliseconds wait);
+    /// Every outcome finished so far, in the order they finished; empty when none came within
+    /// `wait`.
+    std::vector<Outcome> takeFinished(std::chrono::milliseconds wait);
     /// The file whose step has been in work longest, once that is at least `age`; each file is
     /// named once.
     std::optional<std::string> nextSlowFile(std::chrono::milliseconds age);
@@ -66,7 +66,7 @@ private:
     const FileStepContext& context_;
     std::mutex mutex_;
     std::condition_variable outcomeAvailable_;
-    std::deque<Outcome> finished_;
+    std::vector<Outcome> finished_;
     std::size_t outstanding_ = 0;
     bool batchCancelled_ = false;
     /// By the order the steps began in.

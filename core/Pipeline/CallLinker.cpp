@@ -166,8 +166,15 @@ void CallEdges::addTo(WorkerPool* pool) {
 void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,
                         ProjectIR& model, CallEdges& edges) {
     CallEdges found;
+    // The calls of one caller share its id and mostly come one after another, so the caller is
+    // looked up once per run of them.
+    const std::string* lastCallerId = nullptr;
+    auto caller = model.symbols.end();
     for (const CachedCallSite& call : record.calls) {
-        auto caller = model.symbols.find(call.callerId);
+        if (&call.callerId.str() != lastCallerId) {
+            lastCallerId = &call.callerId.str();
+            caller = model.symbols.find(*lastCallerId);
+        }
         if (caller == model.symbols.end()) continue;
         const std::string_view callerId = caller->first;
         std::string_view currentFile = symbolFilePath(callerId).value_or(fileRelPath);

@@ -53,7 +53,7 @@ private:
     struct HashedName {
         std::string_view name;
         std::size_t hash;
-        bool operator==(const HashedName& other) const { return name == other.name; }
+        bool operator==(const HashedName& other) const { return hash == other.hash && name == other.name; }
     };
     struct StoredHash {
         std::size_t operator()(const HashedName& name) const { return name.hash; }
