@@ -2,6 +2,7 @@
 
 #include "Support/Paths.h"
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -55,12 +56,19 @@ private:
     std::string_view rest_;
 };
 
+/// The root folder as given and standardized, each ending in "/" (empty when there is none).
+std::array<std::string, 2> rootPrefixes(const std::filesystem::path& root) {
+    std::array<std::string, 2> prefixes{root.native(), standardizePath(root)};
+    for (std::string& prefix : prefixes)
+        if (!prefix.empty() && prefix.back() != '/') prefix.push_back('/');
+    return prefixes;
+}
+
 /// The path relative to the root when it lies inside it.
-std::string storedPath(const std::filesystem::path& path, const std::filesystem::path& root) {
+std::string storedPath(const std::filesystem::path& path, const std::array<std::string, 2>& rootPrefixes) {
     const std::string& text = path.native();
-    for (std::string prefix : {root.native(), standardizePath(root)}) {
+    for (const std::string& prefix : rootPrefixes) {
         if (prefix.empty()) continue;
-        if (prefix.back() != '/') prefix.push_back('/');
         if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0) return text.substr(prefix.size());
     }
     return text;
@@ -135,8 +143,9 @@ void ProbeLedger::add(const std::string& relPath, std::uint64_t recordDigest, co
                       const std::filesystem::path& root) {
     Entry entry{recordDigest, {}};
     entry.probes.reserve(probes.size());
+    const auto prefixes = rootPrefixes(root);
     for (const PathProbe& probe : probes)
-        entry.probes.push_back(intern(storedPath(probe.path, root)) << 1 | std::uint32_t(probe.exists));
+        entry.probes.push_back(intern(storedPath(probe.path, prefixes)) << 1 | std::uint32_t(probe.exists));
     files_.insert_or_assign(relPath, std::move(entry));
 }
 
