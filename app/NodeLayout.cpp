@@ -54,14 +54,16 @@ std::vector<Edge> collectEdges(const ProjectIR& model, const std::vector<std::st
 
 } // namespace
 
+QPointF circlePoint(std::size_t i, std::size_t n) {
+    const double angle = (static_cast<double>(i) / static_cast<double>(n)) * 2 * std::numbers::pi;
+    return {circleRadius * std::cos(angle), circleRadius * std::sin(angle)};
+}
+
 NodePositions computeCircleLayout(const std::vector<std::string>& ids) {
     NodePositions positions;
     positions.reserve(ids.size());
-    const double n = static_cast<double>(ids.size());
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const double angle = (static_cast<double>(i) / n) * 2 * std::numbers::pi;
-        positions.emplace(ids[i], QPointF(circleRadius * std::cos(angle), circleRadius * std::sin(angle)));
-    }
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        positions.emplace(ids[i], circlePoint(i, ids.size()));
     return positions;
 }
 

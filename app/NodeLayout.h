@@ -21,6 +21,8 @@ inline constexpr std::size_t forceLayoutLimit = 400;
 inline constexpr double circleRadius = 0.45;
 inline constexpr double bound = 0.62;
 
+/// The place of the `i`-th of `n` ids on the circle.
+QPointF circlePoint(std::size_t i, std::size_t n);
 /// The ids on a circle of radius 0.45 in the given order, the first at (0.45, 0).
 NodePositions computeCircleLayout(const std::vector<std::string>& ids);
 NodePositions computeForceLayout(const ProjectIR& model);

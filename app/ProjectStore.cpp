@@ -289,8 +289,7 @@ void ProjectStore::runScanTask(std::shared_ptr<ScanTask> task) {
         auto model = std::make_shared<ProjectIR>(scanner_.scanProject(task->root.toStdString(), task->config, 200, 4,
                                                                       count, report, isCancelled));
         ScanOutcome::Success success;
-        success.sorted =
-            std::make_shared<const SortedSymbols>(sortedSymbolsOf(*model, NodeLayout::computeForceLayout(*model)));
+        success.sorted = std::make_shared<const SortedSymbols>(laidOutSymbolsOf(*model));
         if (task->baseline)
             success.diff = ProjectDiff::diff(*task->baseline, *model);
         success.model = std::move(model);

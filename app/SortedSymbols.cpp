@@ -33,6 +33,15 @@ SortedSymbols sortedSymbolsOf(const ProjectIR& model, const NodePositions& posit
     return sorted;
 }
 
+SortedSymbols laidOutSymbolsOf(const ProjectIR& model) {
+    if (model.symbols.size() <= NodeLayout::forceLayoutLimit)
+        return sortedSymbolsOf(model, NodeLayout::computeForceLayout(model));
+    SortedSymbols sorted = sortedSymbolsOf(model, {});
+    for (std::size_t i = 0; i < sorted.basePoints.size(); ++i)
+        sorted.basePoints[i] = NodeLayout::circlePoint(i, sorted.basePoints.size());
+    return sorted;
+}
+
 NodePositions positionsOf(const SortedSymbols& sorted) {
     NodePositions positions;
     positions.reserve(sorted.ids.size());

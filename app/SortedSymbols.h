@@ -25,6 +25,10 @@ struct SortedSymbols {
 };
 
 SortedSymbols sortedSymbolsOf(const ProjectIR& model, const NodePositions& positions);
+/// With the model's own layout (NodeLayout::computeForceLayout). Beyond the force layout's
+/// limit the circle's points are set by position, so that a large model is sorted once and
+/// its ids are not copied into a map first.
+SortedSymbols laidOutSymbolsOf(const ProjectIR& model);
 /// The layout as a map from id to point, leaving out the ids without one.
 NodePositions positionsOf(const SortedSymbols& sorted);
 

@@ -1,9 +1,11 @@
 #include "NodeLayout.h"
+#include "SortedSymbols.h"
 
 #include "support/ModelBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lanternmoth {
@@ -82,6 +84,26 @@ TEST(NodeLayoutTest, SameModelSamePositions) {
     for (auto it = some.rbegin(); it != some.rend(); ++it)
         shuffled.symbols.emplace(*it, model.symbols.at(*it));
     EXPECT_EQ(NodeLayout::computeForceLayout(model), NodeLayout::computeForceLayout(shuffled));
+}
+
+TEST(NodeLayoutTest, SortedSymbolsLaidOutAtOnceGetTheLayoutsPointsExactly) {
+    for (int n : {0, 1, 400, 401, 1000}) {
+        std::vector<std::string> some = ids(n);
+        std::reverse(some.begin(), some.end());
+        std::vector<testing::Call> calls;
+        for (std::size_t i = 0; i + 1 < some.size(); ++i)
+            calls.emplace_back(some[i], some[i + 1]);
+        const ProjectIR model = makeModel(some, calls);
+        const SortedSymbols expected = sortedSymbolsOf(model, NodeLayout::computeForceLayout(model));
+        const SortedSymbols got = laidOutSymbolsOf(model);
+        EXPECT_EQ(got.ids, expected.ids) << n;
+        EXPECT_EQ(got.kinds, expected.kinds) << n;
+        ASSERT_EQ(got.basePoints.size(), expected.basePoints.size()) << n;
+        for (std::size_t i = 0; i < got.basePoints.size(); ++i) {
+            EXPECT_EQ(got.basePoints[i].x(), expected.basePoints[i].x()) << n << " " << got.ids[i];
+            EXPECT_EQ(got.basePoints[i].y(), expected.basePoints[i].y()) << n << " " << got.ids[i];
+        }
+    }
 }
 
 } // namespace
