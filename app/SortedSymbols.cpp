@@ -2,8 +2,33 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 namespace lanternmoth {
+
+namespace {
+
+/// Sorts in parts on threads of its own and merges them: a large model has hundreds of
+/// thousands of ids, and the scan waits for this before it can be shown.
+template <typename Iterator, typename Less>
+void sortInParts(Iterator first, Iterator last, Less less) {
+    constexpr std::ptrdiff_t leastPart = 50'000;
+    const std::ptrdiff_t size = last - first;
+    if (size < 2 * leastPart) {
+        std::sort(first, last, less);
+        return;
+    }
+    const Iterator middle = first + size / 2;
+    {
+        std::jthread other([&] { sortInParts(first, middle, less); });
+        sortInParts(middle, last, less);
+    }
+    std::inplace_merge(first, middle, last, less);
+}
+
+} // namespace
 
 std::optional<std::size_t> SortedSymbols::find(const std::string& id) const {
     const auto it = std::lower_bound(ids.begin(), ids.end(), id);
@@ -15,19 +40,19 @@ std::optional<std::size_t> SortedSymbols::find(const std::string& id) const {
 SortedSymbols sortedSymbolsOf(const ProjectIR& model, const NodePositions& positions) {
     SortedSymbols sorted;
     // The map's keys are the ids that count, whatever a symbol's own field says.
-    std::vector<const SymbolMap::value_type*> symbols;
+    std::vector<std::pair<std::string_view, const Symbol*>> symbols;
     symbols.reserve(model.symbols.size());
-    for (const auto& entry : model.symbols)
-        symbols.push_back(&entry);
-    std::sort(symbols.begin(), symbols.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto& [id, symbol] : model.symbols)
+        symbols.emplace_back(id, &symbol);
+    sortInParts(symbols.begin(), symbols.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     sorted.ids.reserve(symbols.size());
     sorted.kinds.reserve(symbols.size());
     sorted.basePoints.reserve(symbols.size());
     const double none = std::numeric_limits<double>::quiet_NaN();
-    for (const auto* symbol : symbols) {
-        sorted.ids.push_back(symbol->first);
-        sorted.kinds.push_back(symbol->second.kind);
-        const auto point = positions.find(symbol->first);
+    for (const auto& [id, symbol] : symbols) {
+        sorted.ids.emplace_back(id);
+        sorted.kinds.push_back(symbol->kind);
+        const auto point = positions.empty() ? positions.end() : positions.find(std::string(id));
         sorted.basePoints.push_back(point == positions.end() ? QPointF(none, none) : point->second);
     }
     return sorted;
