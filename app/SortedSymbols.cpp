@@ -10,20 +10,20 @@ namespace lanternmoth {
 
 namespace {
 
-/// Sorts in parts on threads of its own and merges them: a large model has hundreds of
-/// thousands of ids, and the scan waits for this before it can be shown.
+/// Sorts in up to 2^`splits` parts on threads of its own and merges them: a large model has
+/// hundreds of thousands of ids, and the scan waits for this before it can be shown.
 template <typename Iterator, typename Less>
-void sortInParts(Iterator first, Iterator last, Less less) {
+void sortInParts(Iterator first, Iterator last, Less less, int splits = 3) {
     constexpr std::ptrdiff_t leastPart = 50'000;
     const std::ptrdiff_t size = last - first;
-    if (size < 2 * leastPart) {
+    if (splits == 0 || size < 2 * leastPart) {
         std::sort(first, last, less);
         return;
     }
     const Iterator middle = first + size / 2;
     {
-        std::jthread other([&] { sortInParts(first, middle, less); });
-        sortInParts(middle, last, less);
+        std::jthread other([&] { sortInParts(first, middle, less, splits - 1); });
+        sortInParts(middle, last, less, splits - 1);
     }
     std::inplace_merge(first, middle, last, less);
 }
