@@ -87,7 +87,8 @@ TEST(NodeLayoutTest, SameModelSamePositions) {
 }
 
 TEST(NodeLayoutTest, SortedSymbolsLaidOutAtOnceGetTheLayoutsPointsExactly) {
-    for (int n : {0, 1, 400, 401, 1000}) {
+    // 120,000 symbols are sorted in parts on several threads.
+    for (int n : {0, 1, 400, 401, 1000, 120000}) {
         std::vector<std::string> some = ids(n);
         std::reverse(some.begin(), some.end());
         std::vector<testing::Call> calls;
@@ -96,6 +97,8 @@ TEST(NodeLayoutTest, SortedSymbolsLaidOutAtOnceGetTheLayoutsPointsExactly) {
         const ProjectIR model = makeModel(some, calls);
         const SortedSymbols expected = sortedSymbolsOf(model, NodeLayout::computeForceLayout(model));
         const SortedSymbols got = laidOutSymbolsOf(model);
+        EXPECT_EQ(got.ids.size(), static_cast<std::size_t>(n));
+        EXPECT_TRUE(std::is_sorted(got.ids.begin(), got.ids.end())) << n;
         EXPECT_EQ(got.ids, expected.ids) << n;
         EXPECT_EQ(got.kinds, expected.kinds) << n;
         ASSERT_EQ(got.basePoints.size(), expected.basePoints.size()) << n;
