@@ -131,7 +131,7 @@ public:
             if (batch.size() >= batchLimit) {
                 // The batch goes to the workers at once; the one before it is merged while it
                 // runs, so that the workers do not stand idle at every batch's end.
-                flush(pool, runner, batch, batchLimit);
+                flush(runner, batch, batchLimit);
                 std::this_thread::yield();
             }
         });
@@ -139,7 +139,7 @@ public:
             runner.cancelAndDrain();
             throw SymbolScannerError::cancelled();
         }
-        flush(pool, runner, batch, 0);
+        flush(runner, batch, 0);
 
         linkCalls(pool, context);
         storeProbeLedger(storedProbes);
@@ -153,11 +153,10 @@ private:
 
     /// Starts the batch's steps, then merges finished outcomes until no more than `leaveInWork`
     /// steps remain outstanding.
-    void flush(WorkerPool& pool, BatchRunner& runner, std::vector<EnumeratedFile>& batch, std::size_t leaveInWork) {
+    void flush(BatchRunner& runner, std::vector<EnumeratedFile>& batch, std::size_t leaveInWork) {
         outstanding_ += batch.size();
         runner.start(std::move(batch));
         batch.clear();
-        std::vector<BatchRunner::Outcome> spent;
         while (outstanding_ > leaveInWork) {
             std::vector<BatchRunner::Outcome> finished;
             // While nothing finishes, name the file that has been in work for long, so that a
@@ -173,12 +172,8 @@ private:
                 ++finishedFiles_;
                 report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
                 if (outcome.result.record) merge(outcome);
-                spent.push_back(std::move(outcome));
             }
         }
-        // What is left of the outcomes was made on the workers and goes back to them to be
-        // freed: this thread merges every file's results and has no time to spare.
-        if (!spent.empty()) pool.post([spent = std::make_shared<std::vector<BatchRunner::Outcome>>(std::move(spent))] {});
         reserveSymbols();
     }
 
@@ -271,7 +266,7 @@ private:
         if (!finished) throw SymbolScannerError::cancelled();
         if (!chunk.empty()) startChunk();
         finish();
-        edges.addTo(&pool);
+        edges.addTo();
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);

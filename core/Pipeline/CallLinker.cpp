@@ -1,10 +1,6 @@
 #include "Pipeline/CallLinker.h"
 
-#include "Pipeline/WorkerPool.h"
-
 #include <algorithm>
-#include <cstdint>
-#include <latch>
 
 namespace lanternmoth {
 
@@ -131,35 +127,11 @@ void CallEdges::append(CallEdges&& more) {
     more.edges_.clear();
 }
 
-void CallEdges::addTo(WorkerPool* pool) {
-    if (!pool) {
-        for (const Edge& edge : edges_) {
-            edge.caller->refsOut.emplace(edge.calleeId);
-            edge.callee->refsIn.emplace(edge.callerId);
-        }
-        edges_.clear();
-        return;
+void CallEdges::addTo() {
+    for (const Edge& edge : edges_) {
+        edge.caller->refsOut.emplace(edge.calleeId);
+        edge.callee->refsIn.emplace(edge.callerId);
     }
-    // Each job owns the symbols one share of the pointer hashes picks, for one of the two
-    // directions, so no set is ever changed by two threads.
-    const std::size_t shares = 2 * pool->threadCount();
-    auto share = [shares](const Symbol* symbol) {
-        return (reinterpret_cast<std::uintptr_t>(symbol) * 0x9E3779B97F4A7C15ull >> 32) % shares;
-    };
-    std::latch done(static_cast<std::ptrdiff_t>(2 * shares));
-    for (std::size_t s = 0; s < shares; ++s) {
-        pool->post([&, s] {
-            for (const Edge& edge : edges_)
-                if (share(edge.caller) == s) edge.caller->refsOut.emplace(edge.calleeId);
-            done.count_down();
-        });
-        pool->post([&, s] {
-            for (const Edge& edge : edges_)
-                if (share(edge.callee) == s) edge.callee->refsIn.emplace(edge.callerId);
-            done.count_down();
-        });
-    }
-    done.wait();
     edges_.clear();
 }
 

@@ -15,8 +15,6 @@
 
 namespace lanternmoth {
 
-class WorkerPool;
-
 /// One symbol that carries a name, with its id's file part and its entry in the model.
 struct NameCandidate {
     std::string_view id;
@@ -82,9 +80,8 @@ public:
     /// Drops repeated edges.
     void dropRepeats();
     void append(CallEdges&& more);
-    /// Records every edge both ways and forgets them: on the pool's threads when there is one
-    /// (each symbol's sets are then changed by one thread), else on this one.
-    void addTo(WorkerPool* pool = nullptr);
+    /// Records every edge both ways and forgets them.
+    void addTo();
 
 private:
     struct Edge {

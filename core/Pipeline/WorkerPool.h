@@ -21,7 +21,6 @@ public:
 
     /// Jobs must not throw.
     void post(std::function<void()> job);
-    std::size_t threadCount() const { return threads_.size(); }
 
 private:
     void workerLoop(std::stop_token stop);
