@@ -31,7 +31,7 @@ constexpr double wheelNotchMagnification = 1.1;
 /// Software OpenGL needs seconds for a few hundred thousand edges or node shapes, so a large
 /// graph fills its layers over several frames instead of holding the window still until it is
 /// done. Each frame takes as many symbols' edges and as many nodes as keep it near this long.
-constexpr double fillFrameMs = 25;
+constexpr double fillFrameMs = 10;
 constexpr int fillPartMin = 500;
 constexpr int fillPartMax = 200000;
 /// Above this many nodes a new arrangement or zoom shows at once: every frame of a glide
