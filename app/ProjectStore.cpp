@@ -1,14 +1,13 @@
 #include "ProjectStore.h"
 
-#include "AtomicFile.h"
 #include "BackgroundJobs.h"
+#include "BaselineFile.h"
 #include "GraphExport.h"
 #include "PreferencesManager.h"
 #include "RecentProjectsManager.h"
 #include "SymbolFilter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -176,6 +175,13 @@ void ProjectStore::setExportsRunning(int count) {
     exportsRunning_ = count;
     if (was != exportInProgress())
         emit exportInProgressChanged();
+}
+
+void ProjectStore::setBaselineLoading(bool loading) {
+    if (loading == baselineLoading_)
+        return;
+    baselineLoading_ = loading;
+    emit baselineLoadingChanged();
 }
 
 // MARK: scan workflow
@@ -537,24 +543,23 @@ void ProjectStore::loadBaseline(const QString& filePath) {
     // Reading and decoding a large snapshot takes a while: do it off the GUI thread, together
     // with the diff against the model shown now, and apply the result only if nothing changed.
     std::shared_ptr<const ProjectIR> model = ir_;
-    jobs_->start([this, filePath, model] {
+    const std::uint64_t ticket = baselineLoads_.issue();
+    setBaselineLoading(true);
+    jobs_->start([this, filePath, model, ticket] {
         std::shared_ptr<const ProjectIR> baseline;
         std::optional<ProjectDiffResult> diff;
         QString failure;
         try {
-            QFile file(filePath);
-            if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error(file.errorString().toStdString());
-            const QByteArray bytes = file.readAll();
-            if (file.error() != QFileDevice::NoError)
-                throw std::runtime_error(file.errorString().toStdString());
-            baseline = std::make_shared<ProjectIR>(decodeProjectIR(std::string_view(bytes.data(), bytes.size())));
+            baseline = std::make_shared<ProjectIR>(readBaseline(filePath));
             if (model)
                 diff = ProjectDiff::diff(*baseline, *model);
         } catch (const std::exception& error) {
             failure = QStringLiteral("Failed to load baseline: ") + errorText(error);
         }
-        postToStore(this, [this, baseline, diff = std::move(diff), failure, model]() mutable {
+        postToStore(this, [this, baseline, diff = std::move(diff), failure, model, ticket]() mutable {
+            if (!baselineLoads_.isNewest(ticket))
+                return;
+            setBaselineLoading(false);
             if (!baseline) {
                 setLastExportError(failure);
                 return;
@@ -615,17 +620,20 @@ void ProjectStore::exportGraphTo(GraphExportFormat format, const QString& destin
 void ProjectStore::startExport(GraphExportFormat format, const QString& destination,
                                std::shared_ptr<const ProjectIR> model, std::shared_ptr<const SortedSymbols> layout) {
     setExportsRunning(exportsRunning_ + 1);
+    const std::uint64_t ticket = exports_.issue();
+    const DestinationClaims::Claim claim = exportDestinations_.claim(destination);
     // The position map of a large model takes a while to build: the job makes it.
-    jobs_->start([this, format, destination, model, layout] {
+    jobs_->start([this, format, claim, model, layout, ticket] {
         std::optional<QString> failure;
         try {
-            writeFileAtomically(destination, GraphExport::makeData(format, *model, positionsOf(*layout)));
+            writeFileAtomically(GraphExport::makeData(format, *model, positionsOf(*layout)), exportDestinations_, claim);
         } catch (const std::exception& error) {
             failure = errorText(error);
         }
-        postToStore(this, [this, failure] {
+        postToStore(this, [this, failure, ticket] {
             setExportsRunning(exportsRunning_ - 1);
-            setLastExportError(failure);
+            if (exports_.isNewest(ticket))
+                setLastExportError(failure);
         });
     });
 }

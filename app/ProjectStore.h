@@ -4,12 +4,14 @@
 // baseline decoding and the exports run on threads of their own and hand back their results
 // by queued calls that are applied only while they are still current.
 
+#include "AtomicFile.h"
 #include "Config/LanternmothConfig.h"
 #include "Diff/ProjectDiff.h"
 #include "GraphExportFormat.h"
 #include "ImpactEngine.h"
 #include "ImpactGraph.h"
 #include "NodeLayout.h"
+#include "RequestTickets.h"
 #include "SortedSymbols.h"
 #include "StoreDialogs.h"
 #include "SymbolScanner.h"
@@ -35,6 +37,7 @@ struct ScanTask;
 
 class ProjectStore : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool baselineLoading READ baselineLoading NOTIFY baselineLoadingChanged)
 public:
     struct ScanState {
         enum class Kind { idle, indexing, ready, failed };
@@ -81,6 +84,8 @@ public:
     const std::shared_ptr<const SortedSymbols>& sortedSymbols() const { return sortedSymbols_; }
     /// True while at least one export is being built or written.
     bool exportInProgress() const { return exportsRunning_ > 0; }
+    /// True from a baseline choice until its outcome is applied (a newer choice restarts it).
+    bool baselineLoading() const { return baselineLoading_; }
 
     // Fields the views write directly.
     void setSearchText(const QString& text);
@@ -111,7 +116,8 @@ public:
     void refreshRecents();
     void clearRecents();
     void chooseBaselineSnapshot();
-    /// Loads a baseline file without asking (what the baseline dialog's answer does).
+    /// Loads a baseline file without asking (what the baseline dialog's answer does). Of two
+    /// loads, the later one stands; the earlier one's model and error are never applied.
     void loadBaseline(const QString& filePath);
     struct LevelCounts {
         std::int64_t level;
@@ -122,6 +128,8 @@ public:
     std::vector<LevelCounts> blastRadiusDeltaCountsForSelection() const;
     void exportGraph(GraphExportFormat format);
     /// Writes an export to `destination` without asking (what the save dialog's answer does).
+    /// The error state is the newest export's; of two exports to one file, the later one's
+    /// bytes stand.
     void exportGraphTo(GraphExportFormat format, const QString& destination);
 
     /// The first local, absolute path among dropped URLs, standardized; nothing without one.
@@ -144,6 +152,7 @@ signals:
     void nodePositionsChanged();
     void collapsedNodesChanged();
     void exportInProgressChanged();
+    void baselineLoadingChanged();
     /// "Exclude More…" was chosen: the settings window should open (on its stored tab).
     void settingsWindowRequested();
 
@@ -169,6 +178,7 @@ private:
     void setDiff(std::optional<ProjectDiffResult> diff);
     void setSelection(std::optional<std::string> id, ImpactLevels levels, std::set<std::string> downstream);
     void setExportsRunning(int count);
+    void setBaselineLoading(bool loading);
 
     const QString resourceDir_;
     const SymbolScanner scanner_;
@@ -197,6 +207,11 @@ private:
     bool didAttemptFirstLaunch_ = false;
     bool questionPending_ = false;
     int exportsRunning_ = 0;
+    bool baselineLoading_ = false;
+    RequestTickets baselineLoads_;
+    RequestTickets exports_;
+    /// Shared with the export jobs, which the destructor joins before it goes.
+    DestinationClaims exportDestinations_;
     /// Joins every thread the store started, scans and exports alike, before the store goes.
     std::unique_ptr<BackgroundJobs> jobs_;
 };

@@ -165,8 +165,16 @@ QWidget* SidebarView::buildControls() {
             [this](bool on) { deferred([this, on] { store_.setDiffModeEnabled(on); }); });
     QPushButton* loadBaseline = smallButton(QStringLiteral("Load baseline\u2026"), diffRow_);
     connect(loadBaseline, &QPushButton::clicked, &store_, &ProjectStore::chooseBaselineSnapshot);
+    // The button stays live while a file loads: choosing another one replaces that choice.
+    auto* loading = new SecondaryLabel(TextStyle::caption2, diffRow_);
+    loading->setObjectName(QStringLiteral("baselineLoading"));
+    loading->setText(QStringLiteral("Loading\u2026"));
+    loading->setVisible(store_.baselineLoading());
+    connect(&store_, &ProjectStore::baselineLoadingChanged, loading,
+            [this, loading] { loading->setVisible(store_.baselineLoading()); });
     diffLayout->addWidget(diffMode_);
     diffLayout->addWidget(loadBaseline);
+    diffLayout->addWidget(loading);
     diffLayout->addStretch();
     layout->addWidget(diffRow_);
 

@@ -16,18 +16,25 @@ struct FileDescriptor {
     }
 };
 
-/// 0 on success, else the errno of the failure.
-int readRegularFile(const std::filesystem::path& path, std::string& bytes) {
+RegularFileRead failed(int error) { return {RegularFileRead::Outcome::failed, {}, error, 0, 0}; }
+RegularFileRead tooLarge(std::uintmax_t size) { return {RegularFileRead::Outcome::tooLarge, {}, 0, 0, size}; }
+
+} // namespace
+
+RegularFileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     // Non-blocking, so that opening a pipe returns at once; fstat then turns it away.
-    FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0) return errno;
+    FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (file.fd < 0) return failed(errno);
     struct stat info {};
-    if (fstat(file.fd, &info) != 0) return errno;
-    if (S_ISDIR(info.st_mode)) return EISDIR;
-    if (!S_ISREG(info.st_mode)) return EINVAL;
+    if (fstat(file.fd, &info) != 0) return failed(errno);
+    if (!S_ISREG(info.st_mode)) return {RegularFileRead::Outcome::notRegularFile, {}, 0, info.st_mode & S_IFMT, 0};
+    const auto size = static_cast<std::uintmax_t>(info.st_size);
+    if (size > maxBytes) return tooLarge(size);
     // Read straight into the string while the size holds; whatever follows (the file grew,
     // or it reports no size) goes through a buffer, so that the end costs no zero-filling.
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    RegularFileRead result;
+    std::string& bytes = result.bytes;
+    bytes.resize(static_cast<std::size_t>(size));
     std::size_t filled = 0;
     char spill[1 << 16];
     while (true) {
@@ -35,30 +42,33 @@ int readRegularFile(const std::filesystem::path& path, std::string& bytes) {
         ssize_t n = direct ? read(file.fd, bytes.data() + filled, bytes.size() - filled) : read(file.fd, spill, sizeof spill);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return errno;
+            return failed(errno);
         }
         if (n == 0) break;
         if (!direct) bytes.append(spill, static_cast<std::size_t>(n));
         filled += static_cast<std::size_t>(n);
+        if (filled > maxBytes) return tooLarge(filled);
     }
     bytes.resize(filled);
-    return 0;
+    return result;
 }
 
-} // namespace
-
 std::string readFileBytes(const std::filesystem::path& path) {
-    std::string bytes;
-    if (int error = readRegularFile(path, bytes))
-        throw std::filesystem::filesystem_error("Cannot read source file", path,
-                                                std::error_code(error, std::generic_category()));
-    return bytes;
+    RegularFileRead file = readRegularFile(path);
+    switch (file.outcome) {
+    case RegularFileRead::Outcome::read: return std::move(file.bytes);
+    case RegularFileRead::Outcome::failed: break;
+    case RegularFileRead::Outcome::notRegularFile: file.error = file.type == S_IFDIR ? EISDIR : EINVAL; break;
+    case RegularFileRead::Outcome::tooLarge: file.error = EFBIG; break;
+    }
+    throw std::filesystem::filesystem_error("Cannot read source file", path,
+                                            std::error_code(file.error, std::generic_category()));
 }
 
 std::optional<std::string> readFileIfPossible(const std::filesystem::path& path) {
-    std::string bytes;
-    if (readRegularFile(path, bytes) != 0) return std::nullopt;
-    return bytes;
+    RegularFileRead file = readRegularFile(path);
+    if (file.outcome != RegularFileRead::Outcome::read) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 } // namespace lanternmoth

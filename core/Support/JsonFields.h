@@ -23,6 +23,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// The parser ran out of memory: the document is too large to read here, which says nothing
+/// about whether it is valid.
+class DocumentTooLargeError : public DecodeError {
+public:
+    using DecodeError::DecodeError;
+};
+
 namespace json_fields {
 
 /// The member `name` of `object`; throws when `object` is not an object or lacks the member

@@ -179,6 +179,8 @@ JsonElement parse(std::string_view bytes, std::optional<simdjson::dom::parser>& 
                 continue;
             }
         }
+        if (error == simdjson::MEMALLOC)
+            throw DocumentTooLargeError("too large to read in the memory available");
         throw DecodeError(std::string("not valid JSON: ") + simdjson::error_message(error));
     }
 }

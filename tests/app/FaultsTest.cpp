@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lanternmoth {
@@ -82,6 +84,35 @@ TEST_F(FaultsTest, ExportOntoAFullOrReadOnlyDiskKeepsThePreviousFile) {
     exportAndWait(target);
     ASSERT_TRUE(store.lastExportError());
     EXPECT_EQ(testing::readFile(target), "previous export");
+}
+
+TEST_F(FaultsTest, BaselineThatIsNotARegularFileFailsAtOnce) {
+    ASSERT_EQ(mkfifo((work / "pipe.json").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", work / "zero.json");
+    fs::create_directories(work / "folder.json");
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {{"pipe.json", "named pipe"}, {"zero.json", "device"}, {"folder.json", "folder"}};
+    for (const auto& c : cases) {
+        auto fresh = std::make_unique<ProjectStore>(qpath(resources.path()));
+        fresh->loadBaseline(qpath(work / c.name));
+        // Generous: a read that never ends is the fault looked for here, not a slow one.
+        const bool answered = testing::waitUntil([&] { return fresh->lastExportError().has_value(); }, 60s);
+        if (!answered) {
+            // Let a reader stuck on the pipe go, so that this failure ends instead of hanging.
+            const int writer = open((work / c.name).c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                close(writer);
+            ADD_FAILURE() << c.name << " gave no message";
+            continue;
+        }
+        const QString message = *fresh->lastExportError();
+        EXPECT_TRUE(message.startsWith("Failed to load baseline: ")) << message.toStdString();
+        EXPECT_TRUE(message.contains(c.says)) << message.toStdString();
+        EXPECT_FALSE(fresh->baselineIR());
+        fresh.reset(); // joins the store's jobs: none may be left waiting on the file
+    }
 }
 
 TEST_F(FaultsTest, ProjectFolderDeletedMidScanEndsWithAMessage) {

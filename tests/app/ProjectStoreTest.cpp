@@ -20,6 +20,7 @@ using testing::TempDir;
 using testing::waitUntil;
 using testing::writeFile;
 using Kind = ProjectStore::ScanState::Kind;
+namespace fs = std::filesystem;
 
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 
@@ -31,14 +32,21 @@ protected:
     }
 
     /// Scans and waits for the outcome; true when the store ended ready.
-    bool scanAndWait(const std::filesystem::path& root) {
+    bool scanAndWait(const std::filesystem::path& root) { return scanAndWait(store, root); }
+    static bool scanAndWait(ProjectStore& store, const std::filesystem::path& root) {
         store.scan(qpath(root));
-        return waitForEnd() && store.scanState().kind == Kind::ready;
+        return waitForEnd(store) && store.scanState().kind == Kind::ready;
     }
-    bool waitForEnd() {
+    bool waitForEnd() { return waitForEnd(store); }
+    static bool waitForEnd(ProjectStore& store) {
         const bool ended = waitUntil([&] { return store.scanState().kind != Kind::indexing; });
         testing::spinEventLoop(20ms); // the deferred selection
         return ended;
+    }
+    /// Every job the store starts keeps the model it started with until its result has been
+    /// handled here: once the store's own reference is the only one, all of them have ended.
+    static bool waitForJobsHolding(const std::shared_ptr<const ProjectIR>& model) {
+        return waitUntil([&] { return model.use_count() == 1; });
     }
     /// Two Python files where b calls a and c calls b.
     void writeSmallProject(const std::filesystem::path& root) {
@@ -311,6 +319,78 @@ TEST_F(ProjectStoreTest, BaselineLoadingAndDiff) {
         EXPECT_TRUE(store.lastExportError()->startsWith("Failed to load baseline: ")) << bad;
         EXPECT_GT(store.lastExportError()->size(), 26) << "the reason follows";
         EXPECT_EQ(store.diffResult(), before) << bad;
+    }
+}
+
+TEST_F(ProjectStoreTest, TheLastOfTwoBaselineLoadsStands) {
+    TempDir project;
+    writeSmallProject(project.path());
+    std::vector<std::string> ids;
+    for (int i = 0; i < 60000; ++i)
+        ids.push_back("big" + std::to_string(i) + ".py:f:function");
+    writeFile(project / "large.json", ProjectExport::projectIRJSON(testing::makeModel(ids), true));
+    writeFile(project / "small.json", ProjectExport::projectIRJSON(testing::makeModel({"a.py:a:function"}), true));
+
+    // The large file takes a few hundred milliseconds to decode, the second choice almost none:
+    // the second finishes first, and the first must not land over it when it ends.
+    const struct {
+        const char* second;
+        std::size_t baselineSymbols; // 0: no baseline
+        bool error;
+    } cases[] = {{"small.json", 1, false}, {"missing.json", 0, true}};
+    for (const auto& c : cases) {
+        ProjectStore fresh{qpath(resources.path())};
+        ASSERT_TRUE(scanAndWait(fresh, project.path()));
+        fresh.loadBaseline(qpath(project / "large.json"));
+        fresh.loadBaseline(qpath(project / c.second));
+        EXPECT_TRUE(fresh.baselineLoading());
+        ASSERT_TRUE(waitForJobsHolding(fresh.ir())) << c.second;
+        EXPECT_FALSE(fresh.baselineLoading());
+        EXPECT_EQ(fresh.baselineIR() ? fresh.baselineIR()->symbols.size() : 0, c.baselineSymbols) << c.second;
+        EXPECT_EQ(fresh.lastExportError().has_value(), c.error) << c.second;
+        if (c.baselineSymbols) {
+            ASSERT_TRUE(fresh.diffResult());
+            EXPECT_EQ(fresh.diffResult()->addedSymbols, (std::vector<std::string>{"b.py:b:function", "b.py:c:function"}));
+        } else {
+            EXPECT_FALSE(fresh.diffResult());
+        }
+    }
+}
+
+TEST_F(ProjectStoreTest, TheLastOfTwoExportsToOneFileStands) {
+    TempDir large, small, out;
+    testing::writePythonFiles(large.path(), 3000);
+    writeSmallProject(small.path());
+    ASSERT_TRUE(scanAndWait(large.path()));
+    store.exportGraph(GraphExportFormat::json);
+    const auto exportLarge = std::move(dialogs.pendingExport);
+    ASSERT_TRUE(scanAndWait(small.path()));
+    store.exportGraph(GraphExportFormat::json);
+    const auto exportSmall = std::move(dialogs.pendingExport);
+    // A format the exporter does not know fails at once, before anything is written.
+    store.exportGraph(static_cast<GraphExportFormat>(99));
+    const auto exportSmallFailing = std::move(dialogs.pendingExport);
+
+    const fs::path target = out / "graph.json";
+    const struct {
+        const char* name;
+        const std::function<void(const QString&)>& second;
+        std::optional<QString> error;
+    } cases[] = {{"small", exportSmall, std::nullopt},
+                 {"failing small", exportSmallFailing, QStringLiteral("Unknown export format")}};
+    for (const auto& c : cases) {
+        writeFile(target, "previous");
+        store.clearLastExportError();
+        exportLarge(qpath(target)); // thousands of symbols: it ends well after the second
+        c.second(qpath(target));
+        ASSERT_TRUE(waitUntil([&] { return !store.exportInProgress(); })) << c.name;
+        EXPECT_EQ(store.lastExportError(), c.error) << c.name;
+        const std::string written = testing::readFile(target);
+        if (c.error)
+            EXPECT_EQ(written, "previous") << c.name;
+        else
+            EXPECT_EQ(decodeProjectIR(written).symbols.size(), 3u) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1) << "no temporary left";
     }
 }
 

@@ -205,8 +205,11 @@ TEST_F(SidebarViewTest, BaselineFillsTheSummaryAndDiffModeTheDeltas) {
     const fs::path file = project_ / "baseline.json";
     writeFile(file, baseline);
 
+    EXPECT_FALSE(shown("baselineLoading"));
     store_.loadBaseline(QString::fromStdString(file.string()));
+    EXPECT_TRUE(shown("baselineLoading"));
     ASSERT_TRUE(waitUntil([&] { return store_.diffResult().has_value(); }));
+    EXPECT_FALSE(shown("baselineLoading"));
     // Added: b, d, e, Cart, total and the edges b→f, d→c, e→d, total→f; removed: old, old→f.
     EXPECT_TRUE(shown("diffSummary"));
     EXPECT_EQ(child<QLabel>("diffSummary")->text(), QStringLiteral("+4/-1 edges, +5/-1 symbols"));
