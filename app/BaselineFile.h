@@ -11,9 +11,9 @@
 
 namespace lanternmoth {
 
-/// The largest baseline read. A model of several hundred megabytes still loads; decoding one
-/// takes several times its size in memory, so a file past this is beyond what a desktop can
-/// decode anyway, and the limit says so before a byte of it is read.
+/// The largest baseline read. A model of several hundred megabytes still loads; decoding takes
+/// about six times the file's size in memory, so past this a file needs more than a desktop
+/// has (and the JSON parser stops at 4 GiB): the limit says so before a byte of it is read.
 inline constexpr std::uintmax_t maxBaselineBytes = std::uintmax_t{2} << 30;
 
 /// The model in the file. Throws std::runtime_error with the reason: the file cannot be opened,

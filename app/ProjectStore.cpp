@@ -541,7 +541,8 @@ void ProjectStore::chooseBaselineSnapshot() {
 
 void ProjectStore::loadBaseline(const QString& filePath) {
     // Reading and decoding a large snapshot takes a while: do it off the GUI thread, together
-    // with the diff against the model shown now, and apply the result only if nothing changed.
+    // with the diff against the model shown now. The outcome is applied only while this is the
+    // newest choice, and its diff only if the model is still the one shown.
     std::shared_ptr<const ProjectIR> model = ir_;
     const std::uint64_t ticket = baselineLoads_.issue();
     setBaselineLoading(true);

@@ -86,14 +86,19 @@ TEST_F(FaultsTest, ExportOntoAFullOrReadOnlyDiskKeepsThePreviousFile) {
     EXPECT_EQ(testing::readFile(target), "previous export");
 }
 
-TEST_F(FaultsTest, BaselineThatIsNotARegularFileFailsAtOnce) {
+TEST_F(FaultsTest, BaselineThatIsNotARegularFileOrTooLargeFailsAtOnce) {
     ASSERT_EQ(mkfifo((work / "pipe.json").c_str(), 0600), 0);
     fs::create_symlink("/dev/zero", work / "zero.json");
     fs::create_directories(work / "folder.json");
+    testing::writeFile(work / "huge.json", "");
+    fs::resize_file(work / "huge.json", std::uintmax_t{3} << 30); // sparse: no disk space taken
     const struct {
         const char* name;
         const char* says;
-    } cases[] = {{"pipe.json", "named pipe"}, {"zero.json", "device"}, {"folder.json", "folder"}};
+    } cases[] = {{"pipe.json", "is a named pipe"},
+                 {"zero.json", "is a device"},
+                 {"folder.json", "is a folder"},
+                 {"huge.json", "at most 2 GiB"}};
     for (const auto& c : cases) {
         auto fresh = std::make_unique<ProjectStore>(qpath(resources.path()));
         fresh->loadBaseline(qpath(work / c.name));
