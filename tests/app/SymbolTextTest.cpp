@@ -1,4 +1,5 @@
 #include "SymbolText.h"
+#include "VisibleText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,23 @@ TEST(SymbolText, NameAndFileFromTheId) {
         EXPECT_EQ(symbolShortName(c.id), QString::fromUtf8(c.name)) << c.id;
         EXPECT_EQ(symbolFileRelPath(c.id), QString::fromUtf8(c.file)) << c.id;
     }
+}
+
+TEST(SymbolText, ControlCharactersBecomeVisibleMarks) {
+    const struct {
+        QString text, shown;
+    } cases[] = {
+        {QStringLiteral("plain name"), QStringLiteral("plain name")},
+        {QStringLiteral("a\nb"), QStringLiteral("a\u240Ab")},
+        {QStringLiteral("a\r\n\tb"), QStringLiteral("a\u240D\u240A\u2409b")},
+        {QString(QChar(0)) + QChar(0x1F) + QChar(0x7F), QStringLiteral("\u2400\u241F\u2421")},
+        {QStringLiteral("a\u0085b\u2028c\u2029d"), QStringLiteral("a\u2424b\u2424c\u2424d")},
+        {QStringLiteral("caf\u00E9 \U0001F600"), QStringLiteral("caf\u00E9 \U0001F600")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withVisibleControls(c.text), c.shown) << c.text.toStdString();
+    EXPECT_EQ(symbolShortName("dir\nx/a.py:two\nlines:function"), QStringLiteral("two\u240Alines"));
+    EXPECT_EQ(symbolFileRelPath("dir\nx/a.py:f:function"), QStringLiteral("dir\u240Ax/a.py"));
 }
 
 TEST(SymbolText, TruncateMiddleCountsUserPerceivedCharacters) {
