@@ -227,7 +227,8 @@ void ImpactGraphView::restyle() {
 void ImpactGraphView::updateLegend() {
     const bool ready = store_.scanState().kind == ProjectStore::ScanState::Kind::ready;
     const auto& selected = store_.selectedSymbolId();
-    legend_->setTitle(selected ? withVisibleControls(QString::fromStdString(*selected)) : QStringLiteral("Select a symbol"));
+    legend_->setTitle(selected ? withVisibleControls(QString::fromStdString(*selected))
+                               : QStringLiteral("Select a symbol"));
     legend_->setSearchVisible(showSearch_);
     legend_->place(width());
     legend_->setVisible(ready);

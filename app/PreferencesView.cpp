@@ -20,9 +20,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QListView>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
