@@ -4,14 +4,20 @@ namespace lanternmoth {
 namespace {
 
 QChar visibleMark(QChar c) {
-    const char16_t code = c.unicode();
-    if (code < 0x20)
-        return QChar(static_cast<char16_t>(0x2400 + code));
-    if (code == 0x7F)
-        return QChar(u'\u2421');
-    if (code == 0x85 || code == 0x2028 || code == 0x2029)
-        return QChar(u'\u2424');
-    return c;
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case u'\u0085':
+    case u'\u2028':
+    case u'\u2029':
+        return QChar(u'\u21B5');
+    case u'\t':
+        return QChar(u'\u21E5');
+    default:
+        return c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(QChar::ReplacementCharacter) : c;
+    }
 }
 
 } // namespace

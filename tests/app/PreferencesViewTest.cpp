@@ -142,7 +142,7 @@ TEST_F(PreferencesViewTest, ExcludeFieldAndRows) {
 
     // A pattern holding a line break shows it as a mark, on one line.
     PreferencesManager::setValue(SettingsKey::globalExcludePatternsJSON, QByteArray(R"(["a\nb/**"])"));
-    EXPECT_EQ(shownPatterns(), QStringList{QStringLiteral("a\u240Ab/**")});
+    EXPECT_EQ(shownPatterns(), QStringList{QStringLiteral("a\u21B5b/**")});
 }
 
 TEST_F(PreferencesViewTest, LanguageSwitchesShowWhatScansUse) {

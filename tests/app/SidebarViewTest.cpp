@@ -252,7 +252,8 @@ TEST_F(SidebarViewTest, ControlCharactersInAFileNameShowAsMarksOnOneLine) {
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row)
         texts << model->index(row, 0).data().toString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("two\u240Alines\u2409.py:g:function"))) << texts.join(u',').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("two\u21B5lines\u21E5.py:g:function")))
+        << texts.join(u',').toStdString();
     for (const QString& text : texts)
         EXPECT_FALSE(text.contains(u'\n')) << text.toStdString();
 
@@ -261,7 +262,8 @@ TEST_F(SidebarViewTest, ControlCharactersInAFileNameShowAsMarksOnOneLine) {
     QStringList importers;
     for (int row = 0; row < cards->rowCount(); ++row)
         importers << cards->index(row, 0).data(DiagnosticListModel::ImporterRole).toString();
-    EXPECT_TRUE(importers.contains(QStringLiteral("two\u240Alines\u2409.py"))) << importers.join(u',').toStdString();
+    EXPECT_TRUE(importers.contains(QStringLiteral("two\u21B5lines\u21E5.py")))
+        << importers.join(u',').toStdString();
 }
 
 TEST(DiagnosticCardText, SuggestionOrElseTheReasonWord) {

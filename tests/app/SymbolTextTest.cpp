@@ -31,16 +31,16 @@ TEST(SymbolText, ControlCharactersBecomeVisibleMarks) {
         QString text, shown;
     } cases[] = {
         {QStringLiteral("plain name"), QStringLiteral("plain name")},
-        {QStringLiteral("a\nb"), QStringLiteral("a\u240Ab")},
-        {QStringLiteral("a\r\n\tb"), QStringLiteral("a\u240D\u240A\u2409b")},
-        {QString(QChar(0)) + QChar(0x1F) + QChar(0x7F), QStringLiteral("\u2400\u241F\u2421")},
-        {QStringLiteral("a\u0085b\u2028c\u2029d"), QStringLiteral("a\u2424b\u2424c\u2424d")},
+        {QStringLiteral("a\nb"), QStringLiteral("a\u21B5b")},
+        {QStringLiteral("a\r\n\tb\v\f"), QStringLiteral("a\u21B5\u21B5\u21E5b\u21B5\u21B5")},
+        {QString(QChar(0)) + QChar(0x1B) + QChar(0x7F), QStringLiteral("\uFFFD\uFFFD\uFFFD")},
+        {QStringLiteral("a\u0085b\u2028c\u2029d"), QStringLiteral("a\u21B5b\u21B5c\u21B5d")},
         {QStringLiteral("caf\u00E9 \U0001F600"), QStringLiteral("caf\u00E9 \U0001F600")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(withVisibleControls(c.text), c.shown) << c.text.toStdString();
-    EXPECT_EQ(symbolShortName("dir\nx/a.py:two\nlines:function"), QStringLiteral("two\u240Alines"));
-    EXPECT_EQ(symbolFileRelPath("dir\nx/a.py:f:function"), QStringLiteral("dir\u240Ax/a.py"));
+    EXPECT_EQ(symbolShortName("dir\nx/a.py:two\nlines:function"), QStringLiteral("two\u21B5lines"));
+    EXPECT_EQ(symbolFileRelPath("dir\nx/a.py:f:function"), QStringLiteral("dir\u21B5x/a.py"));
 }
 
 TEST(SymbolText, TruncateMiddleCountsUserPerceivedCharacters) {
