@@ -1,12 +1,14 @@
 #include "DiagnosticListModel.h"
 
+#include "VisibleText.h"
+
 namespace lanternmoth {
 
 DiagnosticCardText diagnosticCardText(const ResolutionDiagnostic& diagnostic) {
-    return {QStringLiteral("Could not resolve `%1`").arg(QString::fromStdString(diagnostic.importPath)),
-            diagnostic.suggestion ? QString::fromStdString(*diagnostic.suggestion)
-                                  : QString::fromUtf8(toWord(diagnostic.reason)),
-            QString::fromStdString(diagnostic.importerPath)};
+    const auto shown = [](const std::string& text) { return withVisibleControls(QString::fromStdString(text)); };
+    return {QStringLiteral("Could not resolve `%1`").arg(shown(diagnostic.importPath)),
+            diagnostic.suggestion ? shown(*diagnostic.suggestion) : QString::fromUtf8(toWord(diagnostic.reason)),
+            shown(diagnostic.importerPath)};
 }
 
 void DiagnosticListModel::setModel(std::shared_ptr<const ProjectIR> model) {

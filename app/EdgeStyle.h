@@ -2,6 +2,8 @@
 // How a call edge of the impact graph looks: its colour, width, opacity and arrowhead, and the
 // bow of its curve.
 
+#include "PreferencesManager.h"
+
 #include <QColor>
 #include <QPointF>
 
@@ -40,8 +42,9 @@ EdgeEnd edgeEnd(const std::string& id, const std::optional<std::string>& selecte
                 const std::set<std::string>& downstream);
 
 struct EdgeStyleSettings {
-    /// The "edgeOpacity" setting as stored; brought into 0.3 to 1.0 here.
-    double edgeOpacityPref = 0.55;
+    /// The "edgeOpacity" setting as stored; brought into 0.3 to 1.0 here, the default when it
+    /// is not a finite number.
+    double edgeOpacityPref = PreferencesManager::defaultEdgeOpacity;
     QColor secondary;
 };
 

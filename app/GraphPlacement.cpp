@@ -42,8 +42,8 @@ std::vector<QPointF> noPoints(std::size_t count) {
     return std::vector<QPointF>(count, QPointF(none, none));
 }
 
-std::vector<QPointF> scaledBaseLayout(const SortedSymbols& symbols, QPointF center, QSizeF size) {
-    const double s = std::min(size.width(), size.height());
+std::vector<QPointF> scaledBaseLayout(const SortedSymbols& symbols, QPointF center, QSizeF size, double nodeRadius) {
+    const double s = restingScale(size, nodeRadius);
     std::vector<QPointF> points = noPoints(symbols.ids.size());
     for (std::size_t i = 0; i < points.size(); ++i)
         if (const QPointF p = symbols.basePoints[i]; hasPoint(p))
@@ -83,8 +83,14 @@ std::vector<QPointF> layoutPoints(const GraphPlacementInput& input) {
         return noPoints(symbols.ids.size());
     const QPointF center(input.size.width() * 0.5, input.size.height() * 0.5);
     if (!input.selectedId || !*input.selectedId)
-        return scaledBaseLayout(symbols, center, input.size);
+        return scaledBaseLayout(symbols, center, input.size, input.nodeRadius);
     return radialLayout(input, center);
+}
+
+double restingScale(QSizeF size, double nodeRadius) {
+    // Scaling by the smaller side alone would put nodes at the bound half off the view.
+    const double room = std::min(size.width(), size.height()) - 2.0 * nodeRadius;
+    return std::max(room, 0.0) / (2.0 * NodeLayout::bound);
 }
 
 QPointF ViewTransform::toScreen(QPointF p) const {

@@ -25,14 +25,21 @@ struct GraphPlacementInput {
     const ImpactLevels* impactLevels = nullptr;
     const std::set<std::string>* downstream = nullptr;
     QSizeF size;
+    /// The radius of a node that is not selected, in points.
+    double nodeRadius = 0;
 };
 
 /// The point of each of the model's symbols in view coordinates (top left origin, y down),
 /// before the transform, by its position in id order; NaN for a symbol without one. None
-/// without a model or base layout. With a selection the selected id sits in the centre, then
+/// without a model or base layout. Without a selection the base layout's whole bound, node
+/// radius included, fits the view (`restingScale`). With a selection the selected id sits in the centre, then
 /// the rings level 1, 2, 3, downstream and "everything else" are placed, the first placement
 /// of an id winning; ids the model lacks take their places on the rings but get no point.
 std::vector<QPointF> layoutPoints(const GraphPlacementInput& input);
+
+/// Points per unit of the base layout while nothing is selected: a node anywhere within the
+/// layout's bound, radius included, lies inside a view of `size`.
+double restingScale(QSizeF size, double nodeRadius);
 
 /// Zoom scales about the view's centre and the pan is added before it, so a pan of one point
 /// moves the picture by `zoom` points.

@@ -8,6 +8,7 @@
 #include "PreferencesManager.h"
 #include "ProjectStore.h"
 #include "SymbolText.h"
+#include "VisibleText.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -110,6 +111,9 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent) : QOpenGL
             edgesDirty_ = edgesDirty_ || key == SettingsKey::edgeOpacity;
             restyle();
         }
+        // The resting picture keeps room for a node's radius at the view's edges.
+        if (key == SettingsKey::graphNodeSize)
+            relayout(true);
     });
     readSettings();
     updateLegend();
@@ -159,7 +163,7 @@ void ImpactGraphView::ensureLayout() {
     const std::shared_ptr<const SortedSymbols>& symbols = store_.sortedSymbols();
     const std::vector<QPointF> laidOut =
         layoutPoints({store_.ir() ? symbols.get() : nullptr, &store_.selectedSymbolId(), &store_.impactLevels(),
-                      &store_.downstreamContext(), QSizeF(size())});
+                      &store_.downstreamContext(), QSizeF(size()), nodeRadius({}, std::nullopt, nodeSizeFactor_)});
     scene_.rebuild(symbols, laidOut, transform_, animate && laidOut.size() <= glideNodeLimit);
     levels_.clear();
     for (const auto& [level, ids] : store_.impactLevels())
@@ -223,7 +227,8 @@ void ImpactGraphView::restyle() {
 void ImpactGraphView::updateLegend() {
     const bool ready = store_.scanState().kind == ProjectStore::ScanState::Kind::ready;
     const auto& selected = store_.selectedSymbolId();
-    legend_->setTitle(selected ? QString::fromStdString(*selected) : QStringLiteral("Select a symbol"));
+    legend_->setTitle(selected ? withVisibleControls(QString::fromStdString(*selected))
+                               : QStringLiteral("Select a symbol"));
     legend_->setSearchVisible(showSearch_);
     legend_->place(width());
     legend_->setVisible(ready);

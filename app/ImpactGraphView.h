@@ -125,7 +125,7 @@ private:
     std::unique_ptr<GraphRenderer> renderer_;
 
     // Settings.
-    double edgeOpacityPref_ = 0.55;
+    double edgeOpacityPref_ = PreferencesManager::defaultEdgeOpacity;
     double nodeSizeFactor_ = 1.0;
 
     // View state.

@@ -1,10 +1,13 @@
 #include "PreferencesManager.h"
 
+#include "SymbolScanner.h"
+
 #include <QSettings>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace lanternmoth::PreferencesManager {
@@ -18,6 +21,18 @@ std::map<QString, QVariant>& registeredDefaults() {
 }
 
 std::int64_t clampDepth(std::int64_t depth) { return std::clamp<std::int64_t>(depth, 1, 12); }
+
+/// Ids no plugin has would otherwise leave a scan with no plugin at all: "ready", and empty.
+std::vector<std::string> knownLanguagesOnly(std::vector<std::string> ids) {
+    static const std::vector<std::string> known = [] {
+        std::vector<std::string> known;
+        for (const auto& plugin : SymbolScanner::withDefaultPlugins().plugins)
+            known.push_back(plugin->id());
+        return known;
+    }();
+    std::erase_if(ids, [](const std::string& id) { return std::find(known.begin(), known.end(), id) == known.end(); });
+    return ids;
+}
 
 std::optional<QByteArray> storedData(const QString& key) {
     const QVariant v = value(key);
@@ -33,7 +48,7 @@ void registerDefaults() {
         {SettingsKey::showOnboardingOnLaunch, true},
         {SettingsKey::defaultMaxDepth, 3},
         {SettingsKey::defaultExportFormat, QStringLiteral("json")},
-        {SettingsKey::edgeOpacity, 0.55},
+        {SettingsKey::edgeOpacity, defaultEdgeOpacity},
         {SettingsKey::graphNodeSize, QStringLiteral("medium")},
         {SettingsKey::colorScheme, QStringLiteral("system")},
         {SettingsKey::globalExcludePatternsJSON, encodeJSON(builtInExcludePatterns)},
@@ -90,11 +105,14 @@ bool flag(const QString& key, bool fallback) {
 
 QString text(const QString& key) { return value(key).toString(); }
 
-double edgeOpacity() {
+double storedEdgeOpacity() {
     bool ok = false;
     const double v = value(SettingsKey::edgeOpacity).toDouble(&ok);
-    return ok ? std::clamp(v, 0.3, 1.0) : 0.55;
+    // A settings file may say "nan" or "inf", which read as numbers; either would hide every edge.
+    return ok && std::isfinite(v) ? v : defaultEdgeOpacity;
 }
+
+double edgeOpacity() { return std::clamp(storedEdgeOpacity(), 0.3, 1.0); }
 
 std::vector<std::string> globalExcludePatterns() {
     if (auto decoded = decodeJSONArray(storedData(SettingsKey::globalExcludePatternsJSON)))
@@ -104,9 +122,12 @@ std::vector<std::string> globalExcludePatterns() {
 
 std::optional<std::vector<std::string>> enabledLanguageIds() {
     auto decoded = decodeJSONArray(storedData(SettingsKey::enabledLanguageIdsJSON));
-    if (!decoded || decoded->empty())
+    if (!decoded)
         return std::nullopt;
-    return decoded;
+    std::vector<std::string> known = knownLanguagesOnly(std::move(*decoded));
+    if (known.empty())
+        return std::nullopt;
+    return known;
 }
 
 std::int64_t defaultMaxDepth() {
@@ -133,7 +154,7 @@ LanternmothConfig mergedConfig(const QString& projectRoot) {
         config.exclude = project->exclude;
     config.maxDepth = clampDepth(project->maxDepth);
     if (project->enabledLanguages)
-        config.enabledLanguages = project->enabledLanguages;
+        config.enabledLanguages = knownLanguagesOnly(*project->enabledLanguages);
     return config;
 }
 

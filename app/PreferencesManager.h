@@ -40,6 +40,8 @@ signals:
 
 namespace PreferencesManager {
 
+inline constexpr double defaultEdgeOpacity = 0.55;
+
 /// Fills the in-memory table of defaults; stores nothing.
 void registerDefaults();
 
@@ -56,13 +58,17 @@ SettingsNotifier& notifier();
 bool flag(const QString& key, bool fallback);
 /// The stored or registered text of a key.
 QString text(const QString& key);
-/// "edgeOpacity" brought into 0.3 to 1.0 (the default when unreadable).
+/// "edgeOpacity" as stored, unclamped; the default when it is not a finite number.
+double storedEdgeOpacity();
+/// `storedEdgeOpacity()` brought into 0.3 to 1.0.
 double edgeOpacity();
 
 std::vector<std::string> globalExcludePatterns();
-/// Absent means every language.
+/// The stored ids that name a language scans can read; absent means every language, and so
+/// does a list that names none of them.
 std::optional<std::vector<std::string>> enabledLanguageIds();
 LanternmothConfig globalConfig();
+/// A project file's language list, too, keeps only the ids of known languages.
 LanternmothConfig mergedConfig(const QString& projectRoot);
 /// The integer under "defaultMaxDepth"; 0 when there is none or it is not a whole number.
 std::int64_t defaultMaxDepth();

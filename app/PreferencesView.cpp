@@ -3,7 +3,9 @@
 #include "AppStyle.h"
 #include "BackgroundJobs.h"
 #include "Cache/ProjectCache.h"
+#include "ExcludePatternDelegate.h"
 #include "ExcludePatternEditor.h"
+#include "ExcludePatternListModel.h"
 #include "LanguageSwitches.h"
 #include "PreferencesManager.h"
 #include "SecondaryLabel.h"
@@ -18,14 +20,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,12 +84,6 @@ QFrame* divider(QWidget* parent) {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
-}
-
-double storedOpacity() {
-    bool ok = false;
-    const double stored = PreferencesManager::value(SettingsKey::edgeOpacity).toDouble(&ok);
-    return ok ? stored : 0.55;
 }
 
 QString cacheLocationText() {
@@ -168,15 +164,21 @@ QWidget* PreferencesView::buildScanningTab() {
     addRow->addWidget(addExclude_);
     layout->addLayout(addRow);
 
-    auto* scroll = new QScrollArea(tab);
-    scroll->setWidgetResizable(true);
-    excludeRows_ = new QWidget(scroll);
-    excludeRows_->setObjectName(QStringLiteral("excludeRows"));
-    excludeLayout_ = new QVBoxLayout(excludeRows_);
-    excludeLayout_->setContentsMargins(8, 4, 8, 4);
-    excludeLayout_->setSpacing(2);
-    scroll->setWidget(excludeRows_);
-    layout->addWidget(scroll, 1);
+    excludeModel_ = new ExcludePatternListModel(this);
+    excludeList_ = new QListView(tab);
+    excludeList_->setObjectName(QStringLiteral("excludePatterns"));
+    excludeList_->setModel(excludeModel_);
+    // Every row is as tall as the first, so a list of any length lays out at once.
+    excludeList_->setUniformItemSizes(true);
+    excludeList_->setTextElideMode(Qt::ElideMiddle);
+    excludeList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* rows = new ExcludePatternDelegate(excludeList_);
+    excludeList_->setItemDelegate(rows);
+    connect(rows, &ExcludePatternDelegate::removeRequested, this,
+            [this](const QModelIndex& index) { removeExcludeLater(index); });
+    auto* removeKey = new QShortcut(QKeySequence::Delete, excludeList_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(removeKey, &QShortcut::activated, this, [this] { removeExcludeLater(excludeList_->currentIndex()); });
+    layout->addWidget(excludeList_, 1);
 
     layout->addWidget(divider(tab));
     layout->addWidget(heading(QStringLiteral("Enabled languages"), tab));
@@ -287,7 +289,7 @@ void PreferencesView::refresh(const QString& key) {
     } else if (key == SettingsKey::graphNodeSize) {
         nodeSize_->setCurrentTag(PreferencesManager::text(key));
     } else if (key == SettingsKey::edgeOpacity) {
-        const double stored = storedOpacity();
+        const double stored = PreferencesManager::storedEdgeOpacity();
         opacityLabel_->setText(edgeOpacityLabel(stored));
         const QSignalBlocker blocker(opacity_);
         opacity_->setValue(static_cast<int>(std::lround(stored * opacitySteps)));
@@ -297,32 +299,20 @@ void PreferencesView::refresh(const QString& key) {
 }
 
 void PreferencesView::refreshExcludeList() {
-    // Later, not now: the trash button that removed a pattern is still delivering its click.
-    while (QLayoutItem* item = excludeLayout_->takeAt(0)) {
-        if (QWidget* row = item->widget()) {
-            row->hide();
-            row->deleteLater();
-        }
-        delete item;
-    }
-    const QIcon trash = style()->standardIcon(QStyle::SP_TrashIcon);
-    for (const std::string& pattern : ExcludePatternEditor::patterns()) {
-        auto* row = new QWidget(excludeRows_);
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* text = new QLabel(row);
-        text->setTextFormat(Qt::PlainText);
-        text->setText(QString::fromStdString(pattern));
-        auto* remove = new QToolButton(row);
-        remove->setAutoRaise(true);
-        remove->setIcon(trash);
-        remove->setToolTip(QStringLiteral("Remove"));
-        connect(remove, &QToolButton::clicked, this, [pattern] { ExcludePatternEditor::remove(pattern); });
-        layout->addWidget(text, 1);
-        layout->addWidget(remove);
-        excludeLayout_->addWidget(row);
-    }
-    excludeLayout_->addStretch();
+    // A reset would take the list back to its top; the place a person scrolled to stays.
+    const int scrolled = excludeList_->verticalScrollBar()->value();
+    excludeModel_->setPatterns(ExcludePatternEditor::patterns());
+    excludeList_->verticalScrollBar()->setValue(scrolled);
+}
+
+void PreferencesView::removeExcludeLater(const QModelIndex& index) {
+    if (!index.isValid())
+        return;
+    // Later, not now: the list is still handling the click or key that asked, and the removal
+    // replaces its rows.
+    QMetaObject::invokeMethod(
+        this, [pattern = excludeModel_->patternAt(index.row())] { ExcludePatternEditor::remove(pattern); },
+        Qt::QueuedConnection);
 }
 
 void PreferencesView::refreshLanguages() {

@@ -13,13 +13,15 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListView;
+class QModelIndex;
 class QPushButton;
 class QSlider;
 class QTabWidget;
-class QVBoxLayout;
 
 namespace lanternmoth {
 
+class ExcludePatternListModel;
 class SegmentedPicker;
 class Stepper;
 
@@ -43,6 +45,8 @@ private:
     void refreshExcludeList();
     void refreshLanguages();
     void addExclude();
+    /// Removes the pattern of the exclude list's row `index` once the event that asked is over.
+    void removeExcludeLater(const QModelIndex& index);
 
     QTabWidget* tabs_ = nullptr;
     Stepper* depth_ = nullptr;
@@ -50,8 +54,8 @@ private:
     QCheckBox* showOnboarding_ = nullptr;
     QLineEdit* newExclude_ = nullptr;
     QPushButton* addExclude_ = nullptr;
-    QWidget* excludeRows_ = nullptr;
-    QVBoxLayout* excludeLayout_ = nullptr;
+    QListView* excludeList_ = nullptr;
+    ExcludePatternListModel* excludeModel_ = nullptr;
     std::vector<QCheckBox*> languages_;
     SegmentedPicker* nodeSize_ = nullptr;
     QLabel* opacityLabel_ = nullptr;

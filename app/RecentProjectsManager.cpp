@@ -5,11 +5,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace lanternmoth::RecentProjectsManager {
 namespace {
 
 constexpr qsizetype maxRecents = 10;
 
+/// The stored list cut to the ten that are kept: a settings file written elsewhere may hold
+/// any number, and everything that shows the list builds a widget or menu entry per path.
 QStringList storedList() {
     if (!PreferencesManager::isStored(SettingsKey::recentProjects))
         return {};
@@ -18,10 +22,11 @@ QStringList storedList() {
     if (v.typeId() == QMetaType::QString)
         return {v.toString()};
     if (v.typeId() == QMetaType::QStringList)
-        return v.toStringList();
+        return v.toStringList().first(std::min(v.toStringList().size(), maxRecents));
     if (v.typeId() == QMetaType::QVariantList) {
+        const QVariantList items = v.toList();
         QStringList texts;
-        for (const QVariant& item : v.toList()) {
+        for (const QVariant& item : items.first(std::min(items.size(), maxRecents))) {
             if (item.typeId() != QMetaType::QString)
                 return {};
             texts.push_back(item.toString());

@@ -2,6 +2,7 @@
 
 #include "ProjectStore.h"
 #include "SecondaryLabel.h"
+#include "VisibleText.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -32,7 +33,7 @@ ProgressFigures progressFigures(const std::optional<ScanProgress>& progress) {
         figures.done = std::min(progress->processed, figures.total);
         word = phaseWord(progress->phase);
         if (progress->currentPath)
-            figures.path = QString::fromStdString(*progress->currentPath);
+            figures.path = withVisibleControls(QString::fromStdString(*progress->currentPath));
     }
     figures.fraction = static_cast<double>(figures.done) / static_cast<double>(figures.total);
     figures.phaseLine = QStringLiteral("%1  %2/%3").arg(word).arg(figures.done).arg(figures.total);

@@ -1,5 +1,7 @@
 #include "SymbolListModel.h"
 
+#include "VisibleText.h"
+
 #include <algorithm>
 
 namespace lanternmoth {
@@ -32,7 +34,7 @@ QVariant SymbolListModel::data(const QModelIndex& index, int role) const {
     const std::string& id = idAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(id);
+        return withVisibleControls(QString::fromStdString(id));
     case KindWordRole: {
         const auto it = rows_.model->symbols.find(id);
         return it == rows_.model->symbols.end() ? QString() : QString::fromUtf8(toWord(it->second.kind));

@@ -1,5 +1,7 @@
 #include "SymbolText.h"
 
+#include "VisibleText.h"
+
 #include <QTextBoundaryFinder>
 
 #include <vector>
@@ -7,7 +9,10 @@
 namespace lanternmoth {
 namespace {
 
-QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+/// A part of an id as it is drawn: a file name may hold a line break.
+QString shown(std::string_view text) {
+    return withVisibleControls(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
 
 /// The positions of the last two ":" of an id, or npos where there is none.
 struct IdSeparators {
@@ -28,19 +33,19 @@ IdSeparators separators(std::string_view id) {
 QString symbolShortName(std::string_view id) {
     const IdSeparators at = separators(id);
     if (at.kind == std::string_view::npos)
-        return fromUtf8(id);
+        return shown(id);
     if (at.name == std::string_view::npos)
-        return fromUtf8(id.substr(at.kind + 1));
-    return fromUtf8(id.substr(at.name + 1, at.kind - at.name - 1));
+        return shown(id.substr(at.kind + 1));
+    return shown(id.substr(at.name + 1, at.kind - at.name - 1));
 }
 
 QString symbolFileRelPath(std::string_view id) {
     const IdSeparators at = separators(id);
     if (at.kind == std::string_view::npos)
-        return fromUtf8(id);
+        return shown(id);
     if (at.name == std::string_view::npos)
-        return fromUtf8(id.substr(0, at.kind));
-    return fromUtf8(id.substr(0, at.name));
+        return shown(id.substr(0, at.kind));
+    return shown(id.substr(0, at.name));
 }
 
 QString truncateMiddle(const QString& text, int keep) {

@@ -27,7 +27,10 @@ TEST(EdgeStyle, OpacityFollowsTheSettingWithinItsRange) {
         double setting, active, inactive;
     };
     const Fixture f;
-    for (const Case& c : {Case{0.2, 0.165, 0.036}, Case{0.55, 0.3025, 0.066}, Case{1.0, 0.55, 0.12}, Case{7, 0.55, 0.12}}) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    // A stored value that is not a finite number draws as the default, 0.55.
+    for (const Case& c : {Case{0.2, 0.165, 0.036}, Case{0.55, 0.3025, 0.066}, Case{1.0, 0.55, 0.12}, Case{7, 0.55, 0.12},
+                          Case{nan, 0.3025, 0.066}, Case{inf, 0.3025, 0.066}, Case{-inf, 0.3025, 0.066}}) {
         SCOPED_TRACE(c.setting);
         EXPECT_NEAR(f.style("l1", "sel", c.setting).opacity, c.active, 1e-12);
         EXPECT_NEAR(f.style("x", "y", c.setting).opacity, c.inactive, 1e-12);

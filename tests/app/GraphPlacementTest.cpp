@@ -26,9 +26,10 @@ ProjectIR modelOf(std::initializer_list<std::string> ids) {
 using Placed = std::map<std::string, QPointF>;
 
 Placed placed(const ProjectIR& model, const NodePositions& base, const std::optional<std::string>& selected,
-              const ImpactLevels& levels, const std::set<std::string>& downstream, QSizeF size) {
+              const ImpactLevels& levels, const std::set<std::string>& downstream, QSizeF size,
+              double nodeRadius = 18) {
     const SortedSymbols symbols = sortedSymbolsOf(model, base);
-    const std::vector<QPointF> points = layoutPoints({&symbols, &selected, &levels, &downstream, size});
+    const std::vector<QPointF> points = layoutPoints({&symbols, &selected, &levels, &downstream, size, nodeRadius});
     Placed result;
     for (std::size_t i = 0; i < points.size(); ++i)
         if (hasPoint(points[i]))
@@ -65,17 +66,34 @@ TEST(GraphPlacement, NothingWithoutModelOrBasePositions) {
     EXPECT_TRUE(placed(model, empty, std::string("a"), levels, downstream, QSizeF(800, 600)).empty());
 }
 
-TEST(GraphPlacement, WithoutSelectionScalesTheBaseLayoutByTheSmallerSide) {
-    const ProjectIR model = modelOf({"a", "b", "c"});
-    const NodePositions base{{"a", QPointF(0.5, -0.25)}, {"b", QPointF(0, 0)}};
+TEST(GraphPlacement, WithoutSelectionTheLayoutBoundFitsTheViewRadiusIncluded) {
+    // Nodes at the corners of the bound touch the view's edges along its smaller side.
+    const ProjectIR model = modelOf({"a", "b", "c", "d"});
+    const NodePositions base{{"a", QPointF(0.62, -0.62)}, {"b", QPointF(0, 0)}, {"c", QPointF(-0.62, 0.31)}};
     const std::optional<std::string> none;
     const ImpactLevels levels;
     const std::set<std::string> downstream;
-    const Placed laidOut = placed(model, base, none, levels, downstream, QSizeF(800, 600));
-    ASSERT_EQ(laidOut.size(), 2u);
-    expectNear(laidOut.at("a"), QPointF(700, 150));
-    expectNear(laidOut.at("b"), QPointF(400, 300));
-    EXPECT_FALSE(laidOut.contains("c"));
+    const struct {
+        QSizeF size;
+        double radius;
+        QPointF a, c;
+    } cases[] = {
+        {QSizeF(800, 600), 18, QPointF(682, 18), QPointF(118, 441)},
+        {QSizeF(300, 900), 18, QPointF(282, 318), QPointF(18, 516)},
+        {QSizeF(800, 600), 24.3, QPointF(675.7, 24.3), QPointF(124.3, 437.85)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size.width());
+        const Placed laidOut = placed(model, base, none, levels, downstream, c.size, c.radius);
+        ASSERT_EQ(laidOut.size(), 3u);
+        expectNear(laidOut.at("a"), c.a);
+        expectNear(laidOut.at("b"), QPointF(c.size.width() / 2, c.size.height() / 2));
+        expectNear(laidOut.at("c"), c.c);
+        EXPECT_FALSE(laidOut.contains("d"));
+    }
+    // A view too small for one node puts every node in its centre, never mirrored.
+    const Placed tiny = placed(model, base, none, levels, downstream, QSizeF(30, 30));
+    expectNear(tiny.at("a"), QPointF(15, 15));
 }
 
 TEST(GraphPlacement, RingRadiiFollowTheBaseRadiusAndTheirCaps) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace lanternmoth {
 namespace {
 
@@ -59,6 +61,53 @@ TEST_F(PreferencesManagerTest, StoredLanguageLists) {
     EXPECT_EQ(PreferencesManager::enabledLanguageIds(), Patterns{"python"});
     storeData(SettingsKey::enabledLanguageIdsJSON, "garbage");
     EXPECT_FALSE(PreferencesManager::enabledLanguageIds());
+}
+
+TEST_F(PreferencesManagerTest, LanguageListsNameOnlyKnownLanguages) {
+    // Unknown ids are ignored; a list naming no known language scans every language, as the
+    // empty list does.
+    const struct {
+        const char* stored;
+        std::optional<Patterns> expected;
+    } cases[] = {
+        {R"(["ruby"])", std::nullopt},
+        {R"(["ruby","cobol"])", std::nullopt},
+        {R"(["ruby","python"])", Patterns{"python"}},
+        {R"(["python","js-family","go"])", Patterns{"python", "js-family"}},
+    };
+    for (const auto& c : cases) {
+        storeData(SettingsKey::enabledLanguageIdsJSON, c.stored);
+        EXPECT_EQ(PreferencesManager::enabledLanguageIds(), c.expected) << c.stored;
+        EXPECT_EQ(PreferencesManager::globalConfig().enabledLanguages, c.expected) << c.stored;
+    }
+    testing::TempDir project;
+    storeData(SettingsKey::enabledLanguageIdsJSON, R"(["python"])");
+    testing::writeFile(project / "lanternmoth.json", R"({"exclude":[],"maxDepth":3,"enabledLanguages":["ruby"]})");
+    EXPECT_EQ(PreferencesManager::mergedConfig(QString::fromStdString(project.path())).enabledLanguages, Patterns{})
+        << "a project list of unknown languages is the empty list: every language";
+    testing::writeFile(project / "lanternmoth.json",
+                       R"({"exclude":[],"maxDepth":3,"enabledLanguages":["ruby","js-family"]})");
+    EXPECT_EQ(PreferencesManager::mergedConfig(QString::fromStdString(project.path())).enabledLanguages,
+              Patterns{"js-family"});
+}
+
+TEST_F(PreferencesManagerTest, EdgeOpacityThatIsNotAFiniteNumberIsTheDefault) {
+    const struct {
+        QVariant stored;
+        double expected;
+    } cases[] = {
+        {QStringLiteral("nan"), 0.55},  {QStringLiteral("inf"), 0.55}, {QStringLiteral("-inf"), 0.55},
+        {std::numeric_limits<double>::quiet_NaN(), 0.55}, {QStringLiteral("1e999"), 0.55},
+        {QStringLiteral("0.8"), 0.8},   {QStringLiteral("0.1"), 0.3},  {QStringLiteral("junk"), 0.55},
+    };
+    for (const auto& c : cases) {
+        QSettings().setValue(SettingsKey::edgeOpacity, c.stored);
+        EXPECT_DOUBLE_EQ(PreferencesManager::edgeOpacity(), c.expected) << c.stored.toString().toStdString();
+    }
+    QSettings().setValue(SettingsKey::edgeOpacity, QStringLiteral("nan"));
+    EXPECT_DOUBLE_EQ(PreferencesManager::storedEdgeOpacity(), 0.55);
+    QSettings().setValue(SettingsKey::edgeOpacity, QStringLiteral("1.5"));
+    EXPECT_DOUBLE_EQ(PreferencesManager::storedEdgeOpacity(), 1.5) << "a finite value is shown as stored";
 }
 
 TEST_F(PreferencesManagerTest, DepthSettingIsBroughtIntoRange) {
@@ -150,6 +199,16 @@ TEST_F(PreferencesManagerTest, RecentsSurviveTheSettingsFileRoundTrip) {
     EXPECT_EQ(RecentProjectsManager::getRecents(), QStringList{"/only/one"});
     QSettings().setValue(SettingsKey::recentProjects, 42);
     EXPECT_TRUE(RecentProjectsManager::getRecents().isEmpty());
+}
+
+TEST_F(PreferencesManagerTest, AHugeStoredRecentListReadsAsItsTenNewest) {
+    QStringList stored;
+    for (int i = 0; i < 100'000; ++i)
+        stored << QStringLiteral("/p/%1").arg(i);
+    QSettings().setValue(SettingsKey::recentProjects, stored);
+    EXPECT_EQ(RecentProjectsManager::getRecents(), stored.first(10));
+    RecentProjectsManager::addRecent(QStringLiteral("/new"));
+    EXPECT_EQ(RecentProjectsManager::getRecents(), QStringList{"/new"} + stored.first(9));
 }
 
 TEST_F(PreferencesManagerTest, CanonicallyEquivalentRecentsAreOne) {

@@ -1,6 +1,8 @@
 #include "AppTestSupport.h"
+#include "KeyEvents.h"
 
 #include "Cache/ProjectCache.h"
+#include "ExcludePatternDelegate.h"
 #include "ExcludePatternEditor.h"
 #include "LanguageSwitches.h"
 #include "PreferencesManager.h"
@@ -10,10 +12,13 @@
 #include "Stepper.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -108,24 +113,36 @@ TEST_F(PreferencesViewTest, ExcludeFieldAndRows) {
     add->click();
     EXPECT_TRUE(field->text().isEmpty());
 
-    // Rows that were replaced are hidden until they go.
-    const auto rows = [&] {
-        std::vector<QWidget*> shown;
-        for (QWidget* row : child<QWidget>("excludeRows")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (!row->isHidden())
-                shown.push_back(row);
-        return shown;
-    };
+    auto* list = child<QListView>("excludePatterns");
     const auto shownPatterns = [&] {
         QStringList texts;
-        for (QWidget* row : rows())
-            texts << row->findChild<QLabel*>()->text();
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            texts << list->model()->index(row, 0).data().toString();
         return texts;
     };
     EXPECT_EQ(shownPatterns(), (QStringList{"**/.git/**", "**/__pycache__/**", "**/node_modules/**", "vendor/**"}));
-    // The trash button of the first row removes that row's pattern.
-    rows().front()->findChild<QAbstractButton*>()->click();
+
+    // The trash mark of the first row removes that row's pattern; so does Delete on a row.
+    window_->show();
+    window_->findChild<QTabWidget*>()->setCurrentIndex(1);
+    QApplication::setActiveWindow(window_);
+    const QPoint trash = ExcludePatternDelegate::trashRect(list->visualRect(list->model()->index(0, 0))).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, trash, list->viewport()->mapToGlobal(trash), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 3; }));
     EXPECT_EQ(shownPatterns(), (QStringList{"**/__pycache__/**", "**/node_modules/**", "vendor/**"}));
+    list->setCurrentIndex(list->model()->index(2, 0));
+    list->setFocus();
+    pressKey(window_->windowHandle(), Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 2; }));
+    EXPECT_EQ(storedList(SettingsKey::globalExcludePatternsJSON), (Patterns{"**/__pycache__/**", "**/node_modules/**"}));
+
+    // A pattern holding a line break shows it as a mark, on one line.
+    PreferencesManager::setValue(SettingsKey::globalExcludePatternsJSON, QByteArray(R"(["a\nb/**"])"));
+    EXPECT_EQ(shownPatterns(), QStringList{QStringLiteral("a\u21B5b/**")});
 }
 
 TEST_F(PreferencesViewTest, LanguageSwitchesShowWhatScansUse) {
@@ -194,6 +211,9 @@ TEST_F(PreferencesViewTest, ControlsWriteTheirKeysAtOnceAndFollowThem) {
     slider->setValue(slider->maximum());
     EXPECT_DOUBLE_EQ(PreferencesManager::edgeOpacity(), 1.0);
     EXPECT_EQ(label->text(), QStringLiteral("Edge opacity: 1.00"));
+    PreferencesManager::setValue(SettingsKey::edgeOpacity, QStringLiteral("nan"));
+    EXPECT_EQ(label->text(), QStringLiteral("Edge opacity: 0.55"));
+    EXPECT_EQ(slider->value(), 550);
 }
 
 TEST_F(PreferencesViewTest, OpensOnTheStoredTabAndFollowsIt) {

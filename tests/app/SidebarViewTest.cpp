@@ -248,6 +248,27 @@ TEST_F(SidebarViewTest, DiagnosticsStartCollapsedWithOneCardEach) {
     EXPECT_FALSE(shown("diagnosticCards"));
 }
 
+TEST_F(SidebarViewTest, ControlCharactersInAFileNameShowAsMarksOnOneLine) {
+    writeFile(project_ / "two\nlines\t.py", "import gone\n\ndef g():\n    return 1\n");
+    scanProject();
+    const QAbstractItemModel* model = list()->model();
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, 0).data().toString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("two\u21B5lines\u21E5.py:g:function")))
+        << texts.join(u',').toStdString();
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(u'\n')) << text.toStdString();
+
+    child<QToolButton>("diagnosticsToggle")->click();
+    const QAbstractItemModel* cards = child<QListView>("diagnosticCards")->model();
+    QStringList importers;
+    for (int row = 0; row < cards->rowCount(); ++row)
+        importers << cards->index(row, 0).data(DiagnosticListModel::ImporterRole).toString();
+    EXPECT_TRUE(importers.contains(QStringLiteral("two\u21B5lines\u21E5.py")))
+        << importers.join(u',').toStdString();
+}
+
 TEST(DiagnosticCardText, SuggestionOrElseTheReasonWord) {
     ResolutionDiagnostic withSuggestion{"src/a.ts", "./b", ResolutionDiagnostic::Reason::ambiguousMatch, "Pick one"};
     ResolutionDiagnostic bare{"src/a.ts", "@/x", ResolutionDiagnostic::Reason::fileNotFound, std::nullopt};

@@ -1,4 +1,5 @@
 #include "SymbolText.h"
+#include "VisibleText.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,23 @@ TEST(SymbolText, NameAndFileFromTheId) {
         EXPECT_EQ(symbolShortName(c.id), QString::fromUtf8(c.name)) << c.id;
         EXPECT_EQ(symbolFileRelPath(c.id), QString::fromUtf8(c.file)) << c.id;
     }
+}
+
+TEST(SymbolText, ControlCharactersBecomeVisibleMarks) {
+    const struct {
+        QString text, shown;
+    } cases[] = {
+        {QStringLiteral("plain name"), QStringLiteral("plain name")},
+        {QStringLiteral("a\nb"), QStringLiteral("a\u21B5b")},
+        {QStringLiteral("a\r\n\tb\v\f"), QStringLiteral("a\u21B5\u21B5\u21E5b\u21B5\u21B5")},
+        {QString(QChar(0)) + QChar(0x1B) + QChar(0x7F), QStringLiteral("\uFFFD\uFFFD\uFFFD")},
+        {QStringLiteral("a\u0085b\u2028c\u2029d"), QStringLiteral("a\u21B5b\u21B5c\u21B5d")},
+        {QStringLiteral("caf\u00E9 \U0001F600"), QStringLiteral("caf\u00E9 \U0001F600")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(withVisibleControls(c.text), c.shown) << c.text.toStdString();
+    EXPECT_EQ(symbolShortName("dir\nx/a.py:two\nlines:function"), QStringLiteral("two\u21B5lines"));
+    EXPECT_EQ(symbolFileRelPath("dir\nx/a.py:f:function"), QStringLiteral("dir\u21B5x/a.py"));
 }
 
 TEST(SymbolText, TruncateMiddleCountsUserPerceivedCharacters) {
