@@ -1,6 +1,9 @@
 #include "Support/FileBytes.h"
 
+#include "Support/ReachablePath.h"
+
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +22,7 @@ struct FileDescriptor {
 /// 0 on success, else the errno of the failure.
 int readRegularFile(const std::filesystem::path& path, std::string& bytes) {
     // Non-blocking, so that opening a pipe returns at once; fstat then turns it away.
-    FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    FileDescriptor file{openPath(path.native(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0) return errno;
     struct stat info {};
     if (fstat(file.fd, &info) != 0) return errno;
@@ -57,7 +60,11 @@ std::string readFileBytes(const std::filesystem::path& path) {
 
 std::optional<std::string> readFileIfPossible(const std::filesystem::path& path) {
     std::string bytes;
-    if (readRegularFile(path, bytes) != 0) return std::nullopt;
+    try {
+        if (readRegularFile(path, bytes) != 0) return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
     return bytes;
 }
 
