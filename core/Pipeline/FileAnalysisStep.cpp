@@ -72,7 +72,7 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
 
     const ParseAdmission::Ticket admitted =
         context.parseAdmission ? context.parseAdmission->admit(bytes.size()) : ParseAdmission::Ticket{};
-    ts::ParseMemoryAccount memory(context.parseAdmission ? context.parseAdmission->budget() : UINT64_MAX);
+    ts::ParseMemoryAccount memory(admitted.limit());
     const ts::StopCheck stop = [&] { return memory.exceeded() || cancelled(context); };
     // Invalid UTF-8 sequences become U+FFFD, so a file with a stray Latin-1 byte still yields
     // its declarations; the record keeps the hash of the real bytes.

@@ -1,10 +1,15 @@
 #include "Pipeline/ParseAdmission.h"
 
+#include "Support/MemoryBudget.h"
+
+#include <algorithm>
+
 namespace lanternmoth {
 
 ParseAdmission::ParseAdmission(std::uint64_t budget) : budget_(budget) {}
 
-ParseAdmission::Ticket::Ticket(Ticket&& other) noexcept : admission_(other.admission_), share_(other.share_) {
+ParseAdmission::Ticket::Ticket(Ticket&& other) noexcept
+    : admission_(other.admission_), share_(other.share_), limit_(other.limit_) {
     other.admission_ = nullptr;
 }
 
@@ -23,7 +28,10 @@ ParseAdmission::Ticket ParseAdmission::admit(std::uint64_t sourceBytes) {
     ++holders_;
     // The next in line may fit too.
     changed_.notify_all();
-    return Ticket(this, need);
+    lock.unlock();
+    std::uint64_t limit = budget_;
+    if (std::optional<std::uint64_t> left = addressSpaceLeft()) limit = std::min(limit, *left / 2);
+    return Ticket(this, need, limit);
 }
 
 void ParseAdmission::release(std::uint64_t share) {

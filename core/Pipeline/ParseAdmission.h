@@ -23,23 +23,28 @@ public:
     /// Holds a file's share of the budget until it goes.
     class Ticket {
     public:
+        /// A ticket of no admission: nothing bounds the file.
         Ticket() = default;
         Ticket(Ticket&& other) noexcept;
         Ticket& operator=(Ticket&&) = delete;
         ~Ticket();
 
+        /// The most the file's parse may take: the budget, or less when the address space
+        /// left has shrunk below twice the budget since the scan began.
+        std::uint64_t limit() const { return limit_; }
+
     private:
         friend class ParseAdmission;
-        Ticket(ParseAdmission* admission, std::uint64_t share) : admission_(admission), share_(share) {}
+        Ticket(ParseAdmission* admission, std::uint64_t share, std::uint64_t limit)
+            : admission_(admission), share_(share), limit_(limit) {}
         ParseAdmission* admission_ = nullptr;
         std::uint64_t share_ = 0;
+        std::uint64_t limit_ = UINT64_MAX;
     };
 
     /// Waits until the file's expected need fits beside the files in work, or none is in work:
     /// a file expected to need more than the whole budget is parsed alone.
     Ticket admit(std::uint64_t sourceBytes);
-
-    std::uint64_t budget() const { return budget_; }
 
 private:
     void release(std::uint64_t share);

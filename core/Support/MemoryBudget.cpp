@@ -59,7 +59,9 @@ std::optional<std::uint64_t> readCgroupLimit() {
     return tightest;
 }
 
-std::optional<std::uint64_t> readAddressSpaceLeft() {
+} // namespace
+
+std::optional<std::uint64_t> addressSpaceLeft() {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
     std::uint64_t usedPages = 0;
@@ -69,9 +71,9 @@ std::optional<std::uint64_t> readAddressSpaceLeft() {
     return used < limit.rlim_cur ? limit.rlim_cur - used : 0;
 }
 
-} // namespace
-
-MemoryBounds MemoryBounds::ofThisProcess() { return {readPhysicalMemory(), readCgroupLimit(), readAddressSpaceLeft()}; }
+MemoryBounds MemoryBounds::ofThisProcess() {
+    return {readPhysicalMemory(), readCgroupLimit(), lanternmoth::addressSpaceLeft()};
+}
 
 std::uint64_t parseMemoryBudget(const MemoryBounds& bounds) {
     std::uint64_t tightest = std::numeric_limits<std::uint64_t>::max();

@@ -20,6 +20,11 @@ struct MemoryBounds {
     static MemoryBounds ofThisProcess();
 };
 
+/// RLIMIT_AS less the address space the process uses now; nothing without such a limit. The
+/// allocator keeps the address space of what it freed, so this shrinks over a scan of several
+/// large files.
+std::optional<std::uint64_t> addressSpaceLeft();
+
 /// Half of the tightest bound: the rest stays for what the parses do not count (the source
 /// texts, the analyses, the allocator's own overhead) and for everything else the process does.
 /// Without any bound, no limit.
