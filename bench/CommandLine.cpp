@@ -94,7 +94,7 @@ std::string usageText() {
     return "usage:\n"
            "  lanternmoth-bench scan ROOT [--parallel N] [--batch N] [--export FILE] [--cancel-after-ms N]\n"
            "  lanternmoth-bench compare ROOT [--parallel N]\n"
-           "  lanternmoth-bench gen DIR --files N [--shape js-deep|py-deep|js-wide|js-rows]\n"
+           "  lanternmoth-bench gen DIR --files N [--shape js-deep|py-deep|js-wide|js-rows|js-bundle]\n"
            "    (with --shape: one file of that shape, N terms or lines)\n"
            "  lanternmoth-bench frames DIR [--symbols N --edges M]  # graph frame times (needs a display)\n"
            "  lanternmoth-bench gui-scan ROOT          # the window's event-loop gaps during a scan\n"

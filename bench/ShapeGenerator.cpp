@@ -19,6 +19,12 @@ struct Shape {
     const char* tail;
 };
 
+/// One function of a minified bundle: calls, an object and an array, no white space.
+std::string bundledFunction(std::int64_t i) {
+    const std::string n = std::to_string(i);
+    return "function f" + n + "(a,b){var c=a+b*2;return c>9?f" + n + "(c,b):[a,{k:b,v:\"x" + n + "\"}]}";
+}
+
 /// Deep: a sum nests one level per term. Wide: one block or module with a statement per line.
 const std::map<std::string, Shape>& shapes() {
     static const std::map<std::string, Shape> table = {
@@ -26,6 +32,7 @@ const std::map<std::string, Shape>& shapes() {
         {"py-deep", {"deep.py", "x = ", [](std::int64_t i) { return "f(" + std::to_string(i) + ")"; }, " + ", "\n"}},
         {"js-wide", {"wide.js", "function f() {\n", [](std::int64_t) { return std::string("  g();"); }, "\n", "\n}\n"}},
         {"js-rows", {"rows.js", "", [](std::int64_t i) { return "row(" + std::to_string(i) + ");"; }, "\n", "\n"}},
+        {"js-bundle", {"bundle.js", "", bundledFunction, "", "\n"}},
     };
     return table;
 }

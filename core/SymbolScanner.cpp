@@ -11,6 +11,7 @@
 #include "Pipeline/WorkerPool.h"
 #include "Resolution/TSConfigResolver.h"
 #include "Support/FileBytes.h"
+#include "Support/MemoryBudget.h"
 #include "Support/RunSeededHash.h"
 
 #include <algorithm>
@@ -27,6 +28,23 @@ SymbolScannerError::SymbolScannerError(Case c, fs::path url, std::string message
 
 SymbolScannerError SymbolScannerError::parseFailed(fs::path url) {
     std::string message = "The parser produced no syntax tree for " + url.string();
+    return {Case::parseFailed, std::move(url), std::move(message)};
+}
+
+namespace {
+
+std::string mebibytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 19)) >> 20) + " MiB"; }
+
+} // namespace
+
+SymbolScannerError SymbolScannerError::parseOutgrewMemory(fs::path url, std::uint64_t budget) {
+    std::string message = "Parsing " + url.string() + " needs more than the " + mebibytes(budget) +
+                          " of memory a scan may use here. Exclude the file to scan the rest.";
+    return {Case::parseFailed, std::move(url), std::move(message)};
+}
+
+SymbolScannerError SymbolScannerError::analysisOutOfMemory(fs::path url) {
+    std::string message = "Ran out of memory while analysing " + url.string() + ". Exclude the file to scan the rest.";
     return {Case::parseFailed, std::move(url), std::move(message)};
 }
 
@@ -118,8 +136,9 @@ public:
         const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
         recordsFolder_ = ProjectCache::recordsFolderURL(root_);
-        FileStepContext context{root_,         recordsFolder_, &pluginByExt, tsconfig ? &*tsconfig : nullptr,
-                                isCancelled_, &storedProbes,  &probeAnswers};
+        ParseAdmission parseAdmission(parseMemoryBudget(MemoryBounds::ofThisProcess()));
+        FileStepContext context{root_,         recordsFolder_, &pluginByExt,   tsconfig ? &*tsconfig : nullptr,
+                                isCancelled_, &storedProbes,  &probeAnswers, &parseAdmission};
         WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
 

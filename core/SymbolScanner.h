@@ -22,6 +22,11 @@ public:
     enum class Case { parseFailed, queryFailed, cancelled };
 
     static SymbolScannerError parseFailed(std::filesystem::path url);
+    /// parseFailed for a file whose syntax tree outgrew the `budget` bytes the scan's parses
+    /// may take.
+    static SymbolScannerError parseOutgrewMemory(std::filesystem::path url, std::uint64_t budget);
+    /// parseFailed for a file whose analysis ran out of memory.
+    static SymbolScannerError analysisOutOfMemory(std::filesystem::path url);
     static SymbolScannerError queryFailed();
     static SymbolScannerError cancelled();
 

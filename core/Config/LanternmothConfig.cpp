@@ -1,7 +1,10 @@
 #include "Config/LanternmothConfig.h"
 
 #include "Support/FileBytes.h"
+#include "Support/JsonReading.h"
 #include "Support/Paths.h"
+
+#include <new>
 
 namespace lanternmoth {
 
@@ -20,8 +23,10 @@ std::optional<LanternmothConfig> LanternmothConfig::loadIfPresent(const std::fil
         auto bytes = readFileIfPossible(candidate);
         if (!bytes) return std::nullopt;
         try {
-            return configFromJson(json_fields::parse(*bytes));
+            return decodeConfig(*bytes);
         } catch (const DecodeError&) {
+            return std::nullopt;
+        } catch (const std::bad_alloc&) {
             return std::nullopt;
         }
     }
@@ -34,14 +39,27 @@ Json toJson(const LanternmothConfig& config) {
     return out;
 }
 
-LanternmothConfig configFromJson(const Json& value) {
-    using namespace json_fields;
-    LanternmothConfig config;
-    config.exclude = requireStringArray(value, "exclude");
-    config.maxDepth = requireInteger(value, "maxDepth");
-    if (const Json* languages = optional(value, "enabledLanguages"))
-        config.enabledLanguages = asStringArray(*languages, "enabledLanguages");
-    return config;
+namespace {
+
+std::vector<std::string> stringArray(JsonElement value, const char* name) {
+    const std::vector<std::string_view> texts = json_reading::asStringArray(value, name);
+    return {texts.begin(), texts.end()};
+}
+
+} // namespace
+
+LanternmothConfig decodeConfig(std::string_view bytes) {
+    // Read with the parser that keeps a document in a few flat buffers: taking apart a
+    // partly built tree of values can itself need memory, which is gone at that point.
+    return json_reading::decodeDocument(bytes, [](JsonElement value) {
+        using namespace json_reading;
+        LanternmothConfig config;
+        config.exclude = stringArray(require(value, "exclude"), "exclude");
+        config.maxDepth = requireInteger(value, "maxDepth");
+        if (auto languages = optional(value, "enabledLanguages"))
+            config.enabledLanguages = stringArray(*languages, "enabledLanguages");
+        return config;
+    });
 }
 
 } // namespace lanternmoth

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lanternmoth {
@@ -25,12 +26,14 @@ struct LanternmothConfig {
     static const LanternmothConfig& defaultConfig();
 
     /// "lanternmoth.json" in the root, else ".lanternmoth/config.json": the first that exists
-    /// is the only one read. Unreadable or undecodable gives nothing.
+    /// is the only one read. Unreadable or undecodable gives nothing, and so does a file too
+    /// large for the memory left to read or decode it.
     static std::optional<LanternmothConfig> loadIfPresent(const std::filesystem::path& projectRoot);
 };
 
 Json toJson(const LanternmothConfig& config);
-/// Strict decoding; throws DecodeError.
-LanternmothConfig configFromJson(const Json& value);
+/// Strict decoding of the file's bytes; throws DecodeError, and std::bad_alloc when memory runs
+/// out (which never ends the process while a partly decoded document is taken apart).
+LanternmothConfig decodeConfig(std::string_view bytes);
 
 } // namespace lanternmoth

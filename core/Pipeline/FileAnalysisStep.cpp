@@ -2,24 +2,37 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "Parsing/ParseMemory.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
 #include "Support/BackgroundDisposal.h"
 #include "Support/FileBytes.h"
 #include "SymbolScanner.h"
 
+#include <malloc.h>
+
 namespace lanternmoth {
 
 namespace {
 
+constexpr std::uint64_t kGiveBackAfterBytes = std::uint64_t(256) << 20;
+
 bool cancelled(const FileStepContext& context) { return context.isCancelled && context.isCancelled(); }
 
-/// The cancellation error, with the step's tree (and partial results) freed in the background:
-/// a cancelled scan ends without waiting for a tree of millions of nodes to be taken apart.
-SymbolScannerError cancelledLeaving(ts::TreePtr tree, FileAnalysisResult partial = {}) {
-    disposeInBackground([tree = std::shared_ptr<TSTree>(std::move(tree)),
+/// The error that stops the step, with its parser, tree and partial results freed in the
+/// background: the scan ends without waiting for millions of nodes to be taken apart.
+SymbolScannerError leaving(SymbolScannerError error, ts::Parser parser, ts::TreePtr tree, FileAnalysisResult partial = {}) {
+    disposeInBackground([parser = std::make_shared<ts::Parser>(std::move(parser)),
+                         tree = std::shared_ptr<TSTree>(std::move(tree)),
                          partial = std::make_shared<FileAnalysisResult>(std::move(partial))] {});
-    return SymbolScannerError::cancelled();
+    return error;
+}
+
+/// The error for a step stopped on the way: cancelled, or past the memory its parse may take.
+SymbolScannerError stoppedError(const EnumeratedFile& file, const FileStepContext& context,
+                                const ts::ParseMemoryAccount& memory) {
+    if (cancelled(context)) return SymbolScannerError::cancelled();
+    return SymbolScannerError::parseOutgrewMemory(file.url, memory.limit());
 }
 
 /// The stored record, when it was made from these bytes and in a tree that answers every
@@ -44,11 +57,8 @@ std::optional<FileStepResult> reusableRecord(const std::filesystem::path& locati
     return result;
 }
 
-} // namespace
-
-FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context) {
-    if (cancelled(context)) throw SymbolScannerError::cancelled();
-
+/// The step after its cancellation check; every allocation it makes may fail.
+FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& context) {
     const std::string bytes = readFileBytes(file.url);
     const std::string hash = sha256Hex(bytes);
 
@@ -60,23 +70,30 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
     auto plugin = context.pluginByExt->find(file.ext);
     if (plugin == context.pluginByExt->end()) return {};
 
+    const ParseAdmission::Ticket admitted =
+        context.parseAdmission ? context.parseAdmission->admit(bytes.size()) : ParseAdmission::Ticket{};
+    ts::ParseMemoryAccount memory(admitted.limit());
+    const ts::StopCheck stop = [&] { return memory.exceeded() || cancelled(context); };
     // Invalid UTF-8 sequences become U+FFFD, so a file with a stray Latin-1 byte still yields
     // its declarations; the record keeps the hash of the real bytes.
     const std::u16string source = utf8ToUtf16(bytes);
     ts::Parser parser;
     parser.setLanguage(plugin->second->language(file.ext));
-    ts::TreePtr tree = parser.parseUtf16(source, context.isCancelled);
-    if (cancelled(context)) throw cancelledLeaving(std::move(tree));
+    ts::TreePtr tree = parser.parseUtf16(source, stop);
+    if (stop()) throw leaving(stoppedError(file, context, memory), std::move(parser), std::move(tree));
     if (!tree) throw SymbolScannerError::parseFailed(file.url);
 
     FileStepResult result;
     PathProbeRecording probes;
-    FileAnalysisResult analysis =
-        plugin->second->analyzeFile({file.url, file.relPath, context.rootURL, source, tree.get(), context.tsconfig,
-                                     context.isCancelled ? &context.isCancelled : nullptr});
-    if (cancelled(context)) throw cancelledLeaving(std::move(tree), std::move(analysis));
+    FileAnalysisResult analysis = plugin->second->analyzeFile(
+        {file.url, file.relPath, context.rootURL, source, tree.get(), context.tsconfig, &stop});
+    if (stop())
+        throw leaving(stoppedError(file, context, memory), std::move(parser), std::move(tree), std::move(analysis));
     result.probes = probes.take();
     tree.reset();
+    // The allocator keeps what a large tree freed for the thread that had it; the next large
+    // file, admitted now, may run on another thread and would come on top of it.
+    if (memory.peak() >= kGiveBackAfterBytes) malloc_trim(0);
 
     result.record = CachedFileResult{hash, std::move(analysis.symbols), std::move(analysis.imports),
                                      std::move(analysis.calls), std::move(analysis.diagnostics)};
@@ -86,6 +103,17 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
             result.recordDigest = ProbeLedger::digest(*bytes);
         }
     return result;
+}
+
+} // namespace
+
+FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context) {
+    if (cancelled(context)) throw SymbolScannerError::cancelled();
+    try {
+        return analyse(file, context);
+    } catch (const std::bad_alloc&) {
+        throw SymbolScannerError::analysisOutOfMemory(file.url);
+    }
 }
 
 } // namespace lanternmoth

@@ -4,6 +4,7 @@
 // parse, analyse and store a new record.
 
 #include "Cache/CachedFileResult.h"
+#include "Pipeline/ParseAdmission.h"
 #include "Pipeline/ProbeAnswers.h"
 #include "Pipeline/SourceWalk.h"
 #include "Support/PathProbeRecording.h"
@@ -30,6 +31,8 @@ struct FileStepContext {
     /// What the stored records depended on; without both, no record is reused.
     const ProbeLedger* probeLedger = nullptr;
     ProbeAnswers* probeAnswers = nullptr;
+    /// Bounds the memory of the parses in work at once; without it, nothing does.
+    ParseAdmission* parseAdmission = nullptr;
 };
 
 struct FileStepResult {
@@ -45,8 +48,9 @@ struct FileStepResult {
     std::vector<PathProbe> probes;
 };
 
-/// Throws SymbolScannerError (cancelled, parseFailed), std::filesystem::filesystem_error when
-/// the file cannot be read, and ts::LanguageError when the grammar cannot be set.
+/// Throws SymbolScannerError (cancelled, parseFailed: also when the parse outgrows the memory
+/// budget or the step runs out of memory), std::filesystem::filesystem_error when the file
+/// cannot be read, and ts::LanguageError when the grammar cannot be set.
 FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context);
 
 } // namespace lanternmoth

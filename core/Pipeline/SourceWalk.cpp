@@ -1,9 +1,13 @@
 #include "Pipeline/SourceWalk.h"
 
+#include "Support/ReachablePath.h"
+
 #include <algorithm>
 #include <cctype>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lanternmoth {
 
@@ -28,7 +32,7 @@ EntryType typeFromDirent(unsigned char type) {
 
 EntryType typeFromLstat(const std::string& path) {
     struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return EntryType::other;
+    if (!statPath(path, info, /*followLinks=*/false)) return EntryType::other;
     if (S_ISDIR(info.st_mode)) return EntryType::directory;
     if (S_ISREG(info.st_mode)) return EntryType::regular;
     if (S_ISLNK(info.st_mode)) return EntryType::symlink;
@@ -37,7 +41,7 @@ EntryType typeFromLstat(const std::string& path) {
 
 bool linksToRegularFile(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return statPath(path, info, /*followLinks=*/true) && S_ISREG(info.st_mode);
 }
 
 struct DirCloser {
@@ -48,8 +52,13 @@ struct DirCloser {
 /// however deep the tree goes. An unreadable folder has no entries.
 std::vector<FolderEntry> readFolder(const std::string& path) {
     std::vector<FolderEntry> entries;
-    std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
-    if (!dir) return entries;
+    const int fd = openPath(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return entries;
+    std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
+    if (!dir) {
+        close(fd);
+        return entries;
+    }
     while (dirent* entry = readdir(dir.get())) {
         // Hidden entries (".", ".." included) are never returned and never entered.
         if (entry->d_name[0] == '.') continue;

@@ -1,19 +1,18 @@
 #include "Resolution/TSConfigResolver.h"
 
 #include "Support/FileBytes.h"
+#include "Support/JsonReading.h"
 #include "Support/Paths.h"
 
-#include <nlohmann/json.hpp>
 #include <utf8proc.h>
 
 #include <algorithm>
+#include <new>
+#include <unordered_map>
 
 namespace lanternmoth {
 
 namespace {
-
-// Ordered so that "paths" keeps the file's order of keys.
-using OrderedJson = nlohmann::ordered_json;
 
 bool isValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
@@ -28,24 +27,44 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-/// Takes "compilerOptions" apart; anything but the two members it knows is ignored.
-TSConfigResolver::Config readConfig(const OrderedJson& document, fs::path configDir) {
-    TSConfigResolver::Config config{std::move(configDir), std::nullopt, {}};
-    auto options = document.find("compilerOptions");
-    if (options == document.end() || !options->is_object()) return config;
-    if (auto baseUrl = options->find("baseUrl"); baseUrl != options->end() && baseUrl->is_string())
-        config.baseUrl = baseUrl->get<std::string>();
-    auto paths = options->find("paths");
-    if (paths == options->end() || !paths->is_object()) return config;
-    for (const auto& [key, value] : paths->items()) {
-        if (!value.is_array()) continue;
-        std::vector<std::string> targets;
-        for (const auto& target : value) {
-            if (!target.is_string()) break;
-            targets.push_back(target.get<std::string>());
-        }
-        if (targets.size() == value.size()) config.paths.emplace_back(key, std::move(targets));
+/// The targets of one "paths" member, when it is an array made only of strings.
+std::optional<std::vector<std::string>> targetsOf(JsonElement value) {
+    if (!value.is_array()) return std::nullopt;
+    std::vector<std::string> targets;
+    const json_reading::JsonArray array = value.get_array().value_unsafe();
+    for (JsonElement target : array) {
+        if (!target.is_string()) return std::nullopt;
+        targets.emplace_back(target.get_string().value_unsafe());
     }
+    return targets;
+}
+
+/// The "paths" members in the file's order; a repeated key keeps its first place and its last
+/// value.
+std::vector<std::pair<std::string, std::vector<std::string>>> pathsOf(JsonElement paths) {
+    std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>> found;
+    std::unordered_map<std::string_view, std::size_t> placeOf;
+    const simdjson::dom::object members = paths.get_object().value_unsafe();
+    for (const auto member : members) {
+        auto [place, added] = placeOf.emplace(member.key, found.size());
+        if (added) found.emplace_back(std::string(member.key), targetsOf(member.value));
+        else found[place->second].second = targetsOf(member.value);
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> kept;
+    for (auto& [key, targets] : found)
+        if (targets) kept.emplace_back(std::move(key), std::move(*targets));
+    return kept;
+}
+
+/// Takes "compilerOptions" apart; anything but the two members it knows is ignored.
+TSConfigResolver::Config readConfig(JsonElement document, fs::path configDir) {
+    TSConfigResolver::Config config{std::move(configDir), std::nullopt, {}};
+    auto options = json_reading::optional(document, "compilerOptions");
+    if (!options || !options->is_object()) return config;
+    if (auto baseUrl = json_reading::optional(*options, "baseUrl"); baseUrl && baseUrl->is_string())
+        config.baseUrl = std::string(baseUrl->get_string().value_unsafe());
+    if (auto paths = json_reading::optional(*options, "paths"); paths && paths->is_object())
+        config.paths = pathsOf(*paths);
     return config;
 }
 
@@ -78,9 +97,18 @@ std::optional<TSConfigResolver> TSConfigResolver::loadIfPresent(const fs::path& 
         if (!pathExists(file)) continue;
         std::optional<std::string> bytes = readFileIfPossible(file);
         if (!bytes || !isValidUtf8(*bytes)) return std::nullopt;
-        OrderedJson document = OrderedJson::parse(sanitizeJSON5ish(*bytes), nullptr, /*allow_exceptions=*/false);
-        if (!document.is_object()) return std::nullopt;
-        return TSConfigResolver{readConfig(document, file.parent_path())};
+        // Read with the parser that keeps a document in a few flat buffers: taking apart a
+        // partly built tree of values can itself need memory, which is gone when it runs out.
+        try {
+            return json_reading::decodeDocument(sanitizeJSON5ish(*bytes), [&](JsonElement document) {
+                if (!document.is_object()) throw DecodeError("not an object");
+                return std::optional(TSConfigResolver{readConfig(document, file.parent_path())});
+            });
+        } catch (const DecodeError&) {
+            return std::nullopt;
+        } catch (const std::bad_alloc&) {
+            return std::nullopt;
+        }
     }
     return std::nullopt;
 }

@@ -29,8 +29,9 @@ struct TSConfigResolver {
     Config config;
 
     /// Nothing when the root has neither file, or when the first of the two that exists cannot be
-    /// read, is not UTF-8 or is not a JSON object once comments and trailing commas are gone; the
-    /// other file is never consulted then, so a broken tsconfig is not silently replaced.
+    /// read, is not UTF-8 or is not a JSON object once comments and trailing commas are gone, or
+    /// is too large for the memory left to read or decode it; the other file is never consulted
+    /// then, so a broken tsconfig is not silently replaced.
     static std::optional<TSConfigResolver> loadIfPresent(const fs::path& projectRoot);
 
     /// A bare specifier through exact keys, then wildcard keys, then as a path under the base

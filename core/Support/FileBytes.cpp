@@ -1,6 +1,9 @@
 #include "Support/FileBytes.h"
 
+#include "Support/ReachablePath.h"
+
 #include <cerrno>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +26,7 @@ RegularFileRead tooLarge(std::uintmax_t size) { return {RegularFileRead::Outcome
 
 RegularFileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     // Non-blocking, so that opening a pipe returns at once; fstat then turns it away.
-    FileDescriptor file{open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    FileDescriptor file{openPath(path.native(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
     if (file.fd < 0) return failed(errno);
     struct stat info {};
     if (fstat(file.fd, &info) != 0) return failed(errno);
@@ -66,9 +69,13 @@ std::string readFileBytes(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> readFileIfPossible(const std::filesystem::path& path) {
-    RegularFileRead file = readRegularFile(path);
-    if (file.outcome != RegularFileRead::Outcome::read) return std::nullopt;
-    return std::move(file.bytes);
+    try {
+        RegularFileRead file = readRegularFile(path);
+        if (file.outcome != RegularFileRead::Outcome::read) return std::nullopt;
+        return std::move(file.bytes);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 } // namespace lanternmoth

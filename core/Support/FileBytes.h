@@ -35,7 +35,7 @@ RegularFileRead readRegularFile(const std::filesystem::path& path,
 /// opened or read, or is not a regular file.
 std::string readFileBytes(const std::filesystem::path& path);
 
-/// The whole file, or nothing on any failure.
+/// The whole file, or nothing on any failure, running out of memory for it included.
 std::optional<std::string> readFileIfPossible(const std::filesystem::path& path);
 
 } // namespace lanternmoth

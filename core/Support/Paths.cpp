@@ -1,6 +1,7 @@
 #include "Support/Paths.h"
 
 #include "Support/PathProbeRecording.h"
+#include "Support/ReachablePath.h"
 
 #include <system_error>
 #include <vector>
@@ -45,8 +46,8 @@ std::string relativePath(const fs::path& entry, const fs::path& root) {
 }
 
 bool pathExists(const fs::path& path) {
-    std::error_code ec;
-    const bool exists = fs::exists(fs::symlink_status(path, ec));
+    struct stat info {};
+    const bool exists = statPath(path.native(), info, /*followLinks=*/false);
     PathProbeRecording::note(path, exists);
     return exists;
 }

@@ -4,17 +4,22 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "Resolution/TSConfigResolver.h"
 #include "SymbolScanner.h"
+#include "support/AddressSpaceCap.h"
 #include "support/ChildProcess.h"
 #include "support/ModelPrinters.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -252,4 +257,180 @@ TEST(HostileFile, UnreadableSourceFileEndsTheScanNamingIt) {
     const std::string sealed = (project / "sealed.py").string();
     EXPECT_TRUE(outcome.output.starts_with(sealed + '\n')) << outcome.output;
     EXPECT_NE(outcome.output.find(sealed, sealed.size()), std::string::npos) << outcome.output;
+}
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1 << 20;
+
+/// A folder chain past PATH_MAX under a TempDir; folded back to a shallow depth when it goes,
+/// so that the TempDir can remove it by path.
+class DeepTree {
+public:
+    static constexpr std::size_t kNameLength = 200;
+
+    /// Descends until a file there with a name of kNameLength characters and ".py" has a path
+    /// past PATH_MAX, while the folder's own path is below it; two levels further down, the
+    /// folder's path is past it too.
+    explicit DeepTree(const fs::path& root) : root_(root), rootFd_(open(root.c_str(), O_DIRECTORY | O_CLOEXEC)) {
+        const std::string name(kNameLength, 'd');
+        folders_.push_back(dup(rootFd_));
+        std::size_t length = root.native().size();
+        while (length + 1 + kNameLength + 3 < PATH_MAX) descend(name, length);
+        nearFolder_ = relPath_;
+        descend(name, length);
+        descend(name, length);
+        beyondFolder_ = relPath_;
+    }
+
+    ~DeepTree() {
+        // The second folder down moves to the top: no path in the tree is long any more.
+        if (folders_.size() > 2) renameat(folders_[1], std::string(kNameLength, 'd').c_str(), rootFd_, "folded");
+        for (int fd : folders_) close(fd);
+        close(rootFd_);
+    }
+
+    /// Writes a file of the given name into the folder just below PATH_MAX.
+    std::string writeNear(const std::string& name, std::string_view text) { return write(folders_.size() - 3, nearFolder_, name, text); }
+    /// Writes a file into the folder past PATH_MAX.
+    std::string writeBeyond(const std::string& name, std::string_view text) { return write(folders_.size() - 1, beyondFolder_, name, text); }
+
+private:
+    void descend(const std::string& name, std::size_t& length) {
+        ASSERT_EQ(mkdirat(folders_.back(), name.c_str(), 0755), 0);
+        folders_.push_back(openat(folders_.back(), name.c_str(), O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(folders_.back(), 0);
+        relPath_ += (relPath_.empty() ? "" : "/") + name;
+        length += name.size() + 1;
+    }
+
+    std::string write(std::size_t level, const std::string& folder, const std::string& name, std::string_view text) {
+        const int fd = openat(folders_[level], name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        return folder + "/" + name;
+    }
+
+    fs::path root_;
+    int rootFd_;
+    std::vector<int> folders_;
+    std::string relPath_;
+    std::string nearFolder_;
+    std::string beyondFolder_;
+};
+
+/// A minified bundle whose syntax tree needs about a hundred bytes per source byte.
+std::string denseBundle(std::size_t size) {
+    std::string text;
+    for (std::size_t i = 0; text.size() < size; ++i) {
+        const std::string n = std::to_string(i);
+        text += "function f" + n + "(a,b){var c=a+b*2;return c>9?f" + n + "(c,b):[a,{k:b,v:\"x" + n + "\"}]}";
+    }
+    return text;
+}
+
+/// A file of `size` bytes that takes no room on disk (all NUL bytes).
+void writeSparseFile(const fs::path& path, std::uint64_t size) {
+    writeFile(path, "");
+    fs::resize_file(path, size);
+}
+
+} // namespace
+
+TEST(HostileFolder, PathsPastPathMaxAreScannedLikeAnyOther) {
+    ScopedTestHome home;
+    TempDir folder;
+    writeFile(folder / "top.py", "def top(): pass\n");
+    DeepTree deep(folder.path());
+    // A file whose own path passes PATH_MAX, in a folder whose path does not; and a folder past it.
+    const std::string near = deep.writeNear(std::string(DeepTree::kNameLength, 'f') + ".py", "def near(): pass\n");
+    const std::string beyond = deep.writeBeyond("beyond.py", "from . import nothing_here\n\ndef beyond(): pass\n");
+    ASSERT_GE((folder.path() / near).native().size(), std::size_t(PATH_MAX));
+    ASSERT_GE((folder.path() / beyond).native().size(), std::size_t(PATH_MAX));
+
+    const std::set<std::string> all = {"top.py", near, beyond};
+    EXPECT_EQ(SymbolScanner::withDefaultPlugins().countSourceFiles(folder.path(), LanternmothConfig{}), 3);
+    ScanResult result;
+    ASSERT_NO_THROW(result = scan(folder.path()));
+    EXPECT_EQ(result.parsed, all);
+    EXPECT_TRUE(result.model.symbols.contains(near + ":near:function"));
+    EXPECT_TRUE(result.model.symbols.contains(beyond + ":beyond:function"));
+    // The cache took their records, and a second scan reuses them.
+    ScanResult again = scan(folder.path());
+    EXPECT_EQ(again.model.symbols, result.model.symbols);
+    EXPECT_EQ(again.model.diagnostics, result.model.diagnostics);
+}
+
+TEST(HostileFile, FileOutgrowingTheMemoryEndsTheScanNamingIt) {
+    if (!addressSpaceCapsWork()) GTEST_SKIP() << "this build's sanitizers cannot run under an address-space cap";
+    struct Case {
+        const char* name;
+        /// The room left to the scanning process.
+        std::uint64_t headroom;
+        std::function<void(const fs::path&)> write;
+    };
+    const Case cases[] = {
+        // Half the room is the parses' budget: the bundle's tree would need twice all of it.
+        {"tree past the budget", 1024 * kMiB, [](const fs::path& file) { writeFile(file, denseBundle(10 * kMiB)); }},
+        {"file past the memory", 128 * kMiB, [](const fs::path& file) { writeSparseFile(file, 256 * kMiB); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTestHome home;
+        TempDir project;
+        writeFile(project / "small.py", "def small(): pass\n");
+        const fs::path large = project / "large.js";
+        c.write(large);
+        ChildProcess child([&](int output) {
+            if (!capAddressSpace(c.headroom)) return 2;
+            try {
+                scan(project.path());
+            } catch (const SymbolScannerError& error) {
+                writeAll(output, error.url().string() + '\n' + error.what());
+                return error.kind() == SymbolScannerError::Case::parseFailed ? 0 : 3;
+            } catch (const std::exception& error) {
+                writeAll(output, error.what());
+                return 4;
+            }
+            return 5;
+        });
+        ChildProcess::Outcome outcome = child.wait();
+        ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << '\n' << outcome.output;
+        EXPECT_EQ(outcome.exitCode, 0) << "2: no cap, 3: another error, 4: another exception, 5: scanned\n"
+                                       << outcome.output;
+        EXPECT_TRUE(outcome.output.starts_with(large.string() + '\n')) << outcome.output;
+        EXPECT_NE(outcome.output.find(large.string(), large.string().size()), std::string::npos) << outcome.output;
+    }
+}
+
+TEST(HostileFile, ConfigurationFilesPastTheMemoryCountAsUndecodable) {
+    if (!addressSpaceCapsWork()) GTEST_SKIP() << "this build's sanitizers cannot run under an address-space cap";
+    ScopedTestHome home;
+    TempDir project;
+    writeFile(project / "app.ts", "import { x } from '@/x';\nexport function app() {}\n");
+    // Valid JSON made of many small values, whose decoded form takes many times its size.
+    std::string many = "{\"compilerOptions\":{\"baseUrl\":\".\",\"paths\":{\"@/*\":[\"src/*\"]}},\"exclude\":[],\"maxDepth\":2,\"x\":[";
+    while (many.size() < 64 * kMiB) many += "{\"a\":[1,2],\"b\":{}},";
+    many += "0]}";
+    writeFile(project / "tsconfig.json", many);
+    writeFile(project / "lanternmoth.json", many);
+    ChildProcess child([&](int output) {
+        // Room to read the file, not to decode it.
+        if (!capAddressSpace(96 * kMiB)) return 2;
+        if (LanternmothConfig::loadIfPresent(project.path())) return 3;
+        if (TSConfigResolver::loadIfPresent(project.path())) return 4;
+        try {
+            const ProjectIR model = scan(project.path()).model;
+            if (!model.symbols.contains("app.ts:app:function")) return 5;
+        } catch (const std::exception& error) {
+            writeAll(output, error.what());
+            return 6;
+        }
+        return 0;
+    });
+    ChildProcess::Outcome outcome = child.wait();
+    ASSERT_TRUE(outcome.exited) << "signal " << outcome.signal << '\n' << outcome.output;
+    EXPECT_EQ(outcome.exitCode, 0) << "2: no cap, 3: a configuration, 4: a resolver, 5: no symbol, 6: the scan failed\n"
+                                   << outcome.output;
 }

@@ -109,7 +109,7 @@ TEST(LanternmothConfigJson, AbsentLanguagesLeftOutAndEveryFormReadsBack) {
     EXPECT_EQ(toJson(absent), Json::parse(R"({"exclude":["a","b/**"],"maxDepth":6})"));
     for (const LanternmothConfig& config : {absent, LanternmothConfig{{}, 1, std::vector<std::string>{}},
                                             LanternmothConfig{{"x"}, 12, std::vector<std::string>{"js-family"}}})
-        EXPECT_EQ(configFromJson(toJson(config)), config);
+        EXPECT_EQ(decodeConfig(toJson(config).dump()), config);
 }
 
 TEST(LanternmothConfig, EqualityTellsAbsentFromEmptyLanguages) {

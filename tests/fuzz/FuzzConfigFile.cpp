@@ -14,11 +14,11 @@ using namespace lanternmoth;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LanternmothConfig config;
     try {
-        config = configFromJson(json_fields::parse(std::string_view(reinterpret_cast<const char*>(data), size)));
+        config = decodeConfig(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const DecodeError&) {
         return 0;
     }
-    fuzz::check(configFromJson(json_fields::parse(toJson(config).dump())) == config,
+    fuzz::check(decodeConfig(toJson(config).dump()) == config,
                 "a decoded configuration reads back as itself");
     return 0;
 }
