@@ -6,11 +6,13 @@
 #include "ImpactGraphView.h"
 #include "KeyCatcher.h"
 #include "Export/ProjectExport.h"
+#include "GraphNavigation.h"
 #include "LanternmothApp.h"
 #include "OnboardingView.h"
 #include "PreferencesManager.h"
 #include "PreferencesView.h"
 #include "ProjectStore.h"
+#include "RecentProjectsManager.h"
 #include "Stepper.h"
 #include "WindowDriver.h"
 
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +78,53 @@ protected:
     T* child(const char* name) {
         return window()->findChild<T*>(QString::fromLatin1(name));
     }
+    /// Drops `folder` on the window, which moves no keyboard focus.
+    void dropFolder(const fs::path& folder) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(qpath(folder))});
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window(), &enter);
+        QDropEvent dropped(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window(), &dropped);
+    }
+    /// A key typed where the keyboard focus is, as a keyboard delivers it.
+    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "nothing holds the keyboard focus";
+        QTest::keyClick(focus, key, modifiers);
+    }
+    static std::string describe(const QWidget* widget) {
+        if (!widget)
+            return "nothing";
+        return std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString();
+    }
+    /// Down, Tab and Escape typed where the focus is walk the graph from `from`: to its first
+    /// callee, to the next level of its blast radius, and out of the selection.
+    void expectKeysActOnTheGraph(const std::string& from) {
+        auto* graph = window()->findChild<ImpactGraphView*>();
+        ASSERT_TRUE(graph);
+        ASSERT_TRUE(waitForState(Kind::ready));
+        // Without a window manager nobody gives the window back its activation after a dialog.
+        ASSERT_TRUE(activate(window()));
+        store().select(from);
+        ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == from; }));
+        const auto callee = firstCallee(*store().ir(), from);
+        ASSERT_TRUE(callee);
+        const std::string focus = describe(QApplication::focusWidget());
+        type(Qt::Key_Down);
+        EXPECT_TRUE(waitUntil([&] { return store().selectedSymbolId() == callee; }, 2s)) << "Down went to " << focus;
+        const std::int64_t level = graph->siblingLevel();
+        type(Qt::Key_Tab);
+        EXPECT_NE(graph->siblingLevel(), level) << "Tab went to " << focus;
+        type(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !store().selectedSymbolId(); }, 2s)) << "Escape went to " << focus;
+    }
+    /// A caller, a function in the middle and its callee.
+    fs::path writeChain(const std::string& name) {
+        writeFile(work / name / "a.py", "def base():\n    pass\n\ndef mid():\n    base()\n\ndef top():\n    mid()\n");
+        return work / name;
+    }
+    const std::string chainMiddle = "a.py:mid:function";
 
     TempDir resources, work;
     std::unique_ptr<LanternmothApp> app;
@@ -122,6 +172,10 @@ TEST_F(EndToEndTest, LargeProjectQuestionAndCancel) {
               "Scanning");
     settings->close();
     ASSERT_TRUE(waitForState(Kind::idle));
+    const fs::path chain = writeChain("chain");
+    dropFolder(chain);
+    expectKeysActOnTheGraph(chainMiddle);
+    store().reset(); // back to the drop card and its chips
 
     click(waitForButton(window(), QStringLiteral("big")));
     ASSERT_TRUE(answerMessageBox(QStringLiteral("Continue")));
@@ -129,11 +183,78 @@ TEST_F(EndToEndTest, LargeProjectQuestionAndCancel) {
     click(waitForButton(window(), QStringLiteral("Cancel"))); // mid-scan
     ASSERT_TRUE(waitForState(Kind::idle, 5s));
     EXPECT_FALSE(store().ir());
+    dropFolder(chain);
+    expectKeysActOnTheGraph(chainMiddle);
+    store().reset();
 
     click(waitForButton(window(), QStringLiteral("big")));
     ASSERT_TRUE(answerMessageBox(QStringLiteral("Continue")));
     ASSERT_TRUE(waitForState(Kind::ready));
     EXPECT_EQ(store().ir()->symbols.size(), 10000u);
+}
+
+TEST_F(EndToEndTest, GraphKeysWorkRightAfterGotItByReturnAndByClick) {
+    start();
+    ASSERT_TRUE(waitForState(Kind::ready));
+    auto* card = window()->findChild<OnboardingView*>();
+    type(Qt::Key_Return);
+    ASSERT_FALSE(card->isVisible());
+    expectKeysActOnTheGraph("shop/orders.py:place_order:function");
+
+    store().presentOnboarding();
+    ASSERT_TRUE(card->isVisible());
+    click(card->gotItButton());
+    ASSERT_FALSE(card->isVisible());
+    expectKeysActOnTheGraph("shop/orders.py:place_order:function");
+}
+
+TEST_F(EndToEndTest, GraphKeysWorkRightAfterARecentChipAndAfterReset) {
+    const fs::path chain = writeChain("chain");
+    RecentProjectsManager::addRecent(qpath(work / "gone"));
+    RecentProjectsManager::addRecent(qpath(chain));
+    startOnboarded();
+    click(waitForButton(window(), QStringLiteral("chain")));
+    expectKeysActOnTheGraph(chainMiddle);
+
+    store().reset();
+    click(waitForButton(window(), QStringLiteral("gone")));
+    ASSERT_TRUE(waitForState(Kind::failed));
+    click(waitForButton(window(), QStringLiteral("Reset")));
+    ASSERT_TRUE(waitForState(Kind::idle));
+    dropFolder(chain);
+    expectKeysActOnTheGraph(chainMiddle);
+}
+
+TEST_F(EndToEndTest, WindowShortcutsWinOverTheTextFields) {
+    startOnboarded();
+    dropFolder(writeChain("chain"));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    auto* filter = child<QLineEdit>("searchField");
+    click(filter);
+    ASSERT_TRUE(filter->hasFocus());
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_Home, Qt::Key_X})
+        type(key);
+    ASSERT_EQ(filter->text(), "xabc");
+
+    const QStringList formats{"JSON (ProjectIR)", "Graphviz DOT", "SVG (current layout)", "PNG (current layout)"};
+    QStringList entries;
+    closeNextMenu(&entries);
+    type(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !entries.isEmpty(); }, 6s));
+    EXPECT_EQ(entries, formats) << "from the filter field";
+    type(Qt::Key_Y);
+    EXPECT_EQ(filter->text(), "xyabc") << "Ctrl+E moved no cursor";
+    type(Qt::Key_A, Qt::ControlModifier); // the field's own keys that clash with nothing still work
+    type(Qt::Key_Backspace);
+    EXPECT_TRUE(filter->text().isEmpty());
+
+    auto* graph = window()->findChild<ImpactGraphView*>();
+    type(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return graph->searchField()->hasFocus(); }, 2s)) << describe(QApplication::focusWidget());
+    closeNextMenu(&entries);
+    type(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !entries.isEmpty(); }, 6s));
+    EXPECT_EQ(entries, formats) << "from the graph's search field";
 }
 
 TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
@@ -168,12 +289,7 @@ TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
 
     // A folder dropped on the window replaces the project.
     writeFile(work / "dropped" / "d.py", "def d():\n    pass\n");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(qpath(work / "dropped"))});
-    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window(), &enter);
-    QDropEvent dropped(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window(), &dropped);
+    dropFolder(work / "dropped");
     ASSERT_TRUE(waitForState(Kind::ready));
     EXPECT_EQ(store().recentProjects().front(), qpath(work / "dropped"));
 }
