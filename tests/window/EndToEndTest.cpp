@@ -19,6 +19,9 @@
 #include <QAbstractButton>
 #include <QToolButton>
 #include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPushButton>
@@ -257,6 +260,37 @@ TEST_F(EndToEndTest, WindowShortcutsWinOverTheTextFields) {
     EXPECT_EQ(entries, formats) << "from the graph's search field";
 }
 
+TEST_F(EndToEndTest, OpenRecentShortensOnlyALabelTheScreenCannotHold) {
+    startOnboarded();
+    QMenu* recent = nullptr;
+    for (QMenu* menu : window()->findChildren<QMenu*>())
+        if (menu->title() == "Open Recent")
+            recent = menu;
+    ASSERT_TRUE(recent);
+    const int screenWidth = window()->screen()->availableGeometry().width();
+    const auto labelWidth = [&](const QString& path) {
+        return recent->fontMetrics().horizontalAdvance(QFileInfo(path).fileName() + QStringLiteral(" \u2014 ") + path);
+    };
+    const auto pathOfWidth = [&](int width) {
+        QString path;
+        for (int i = 0; labelWidth(path) < width; ++i)
+            path += QStringLiteral("/folder-%1").arg(i);
+        return path;
+    };
+    const QString roomy = pathOfWidth(screenWidth * 3 / 5); // wider than a fixed 640 points would allow
+    const QString huge = pathOfWidth(screenWidth * 2);
+    ASSERT_GT(labelWidth(roomy), 640);
+    RecentProjectsManager::addRecent(huge);
+    RecentProjectsManager::addRecent(roomy);
+    store().refreshRecents();
+
+    ASSERT_EQ(recent->actions().size(), 4);
+    EXPECT_EQ(recent->actions()[0]->text().toStdString(),
+              (QFileInfo(roomy).fileName() + QStringLiteral(" \u2014 ") + roomy).toStdString());
+    EXPECT_TRUE(recent->actions()[1]->text().contains(QChar(0x2026)));
+    EXPECT_LE(recent->sizeHint().width(), screenWidth);
+}
+
 TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
     writeFile(work / "p" / "a.py", "def base():\n    pass\n");
     writeFile(work / "p" / "b.py", "from a import base\n\ndef one():\n    base()\n");
@@ -389,9 +423,11 @@ TEST_F(EndToEndTest, SettingsTakeEffectLiveAndClearCacheDuringAScan) {
         writeFile(work / "many" / ("p" + std::to_string(i / 300)) / ("m" + std::to_string(i) + ".py"),
                   "def f():\n    return g()\n\ndef g():\n    return 1\n");
     startOnboarded();
+    window()->move(window()->screen()->availableGeometry().bottomRight() - QPoint(300, 200));
     pressCtrl(Qt::Key_Comma);
     auto* settings = waitForWindow<PreferencesView>();
     ASSERT_TRUE(settings);
+    EXPECT_TRUE(window()->screen()->availableGeometry().contains(settings->frameGeometry()));
     auto* tabs = settings->findChild<QTabWidget*>();
     tabs->setCurrentIndex(2); // Appearance
     const QColor before = window()->palette().color(QPalette::Window);
