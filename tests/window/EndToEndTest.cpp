@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QToolButton>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
@@ -289,6 +290,50 @@ TEST_F(EndToEndTest, OpenRecentShortensOnlyALabelTheScreenCannotHold) {
               (QFileInfo(roomy).fileName() + QStringLiteral(" \u2014 ") + roomy).toStdString());
     EXPECT_TRUE(recent->actions()[1]->text().contains(QChar(0x2026)));
     EXPECT_LE(recent->sizeHint().width(), screenWidth);
+}
+
+TEST_F(EndToEndTest, FileDialogsOpenWhereTheirKindWasLastChosen) {
+    const fs::path chain = writeChain("projects/chain");
+    fs::create_directories(work / "exports");
+    startOnboarded();
+    // The folder a file dialog shows as it opens; it is then cancelled.
+    const auto opensIn = [&](const std::function<void()>& open) {
+        open();
+        QFileDialog* dialog = waitForWindow<QFileDialog>();
+        if (!dialog)
+            return std::string("no dialog");
+        const std::string folder = dialog->directory().absolutePath().toStdString();
+        dialog->reject();
+        waitUntil([&] { return !waitForWindow<QFileDialog>(0ms); }, 5s);
+        return folder;
+    };
+    const auto exportJson = [&] {
+        bool chosen = false;
+        chooseFromNextMenu(QStringLiteral("JSON (ProjectIR)"), &chosen);
+        pressCtrl(Qt::Key_E);
+    };
+    const auto loadBaseline = [&] { click(waitForButton(window(), QStringLiteral("Load baseline\u2026"))); };
+
+    QDir::setCurrent(qpath(work / "projects"));
+    pressCtrl(Qt::Key_O);
+    ASSERT_TRUE(answerFileDialog(QStringLiteral("chain")));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    QDir::setCurrent(qpath(work.path())); // where a dialog would open without a choice of its kind
+    EXPECT_EQ(opensIn([&] { pressCtrl(Qt::Key_O); }), (work / "projects").string()) << "where the project's neighbours are";
+
+    exportJson();
+    ASSERT_TRUE(answerFileDialog(qpath(work / "exports" / "graph.json")));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(work / "exports" / "graph.json") && !store().exportInProgress(); }));
+    EXPECT_EQ(opensIn(exportJson), (work / "exports").string());
+    EXPECT_EQ(opensIn([&] { pressCtrl(Qt::Key_O); }), (work / "projects").string()) << "each kind keeps its own";
+
+    loadBaseline();
+    QFileDialog* baseline = waitForWindow<QFileDialog>();
+    ASSERT_TRUE(baseline);
+    baseline->selectFile(qpath(work / "exports" / "graph.json")); // where it opens is what counts here
+    QMetaObject::invokeMethod(baseline, "accept");
+    ASSERT_TRUE(waitUntil([&] { return store().diffResult().has_value(); }));
+    EXPECT_EQ(opensIn(loadBaseline), (work / "exports").string());
 }
 
 TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
