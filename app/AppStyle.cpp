@@ -26,13 +26,26 @@ QColor accentColor(const QPalette& palette) { return palette.color(QPalette::Hig
 QColor secondaryColor(const QPalette& palette) { return palette.color(QPalette::PlaceholderText); }
 
 QColor materialColor(const QPalette& palette, Material material) {
-    QColor color = palette.color(QPalette::Window);
+    // A layer lifted off the window, as the platform's materials look over a plain background:
+    // lighter than the window in either scheme (the graph is window-coloured, so a panel of the
+    // window's own colour would have no edge at all), and mostly opaque.
+    const QColor window = palette.color(QPalette::Window);
+    const double lift = window.lightness() < 128 ? 0.10 : 0.60;
+    QColor color = QColor::fromRgbF(static_cast<float>(window.redF() + (1 - window.redF()) * lift),
+                                    static_cast<float>(window.greenF() + (1 - window.greenF()) * lift),
+                                    static_cast<float>(window.blueF() + (1 - window.blueF()) * lift));
     switch (material) {
-    case Material::thin: color.setAlphaF(0.70f); break;
-    case Material::regular: color.setAlphaF(0.85f); break;
-    case Material::thick: color.setAlphaF(0.95f); break;
+    case Material::thin: color.setAlphaF(0.80f); break;
+    case Material::regular: color.setAlphaF(0.92f); break;
+    case Material::thick: color.setAlphaF(0.97f); break;
     }
     return color;
+}
+
+QColor materialEdgeColor(const QPalette& palette) {
+    QColor edge = palette.color(QPalette::WindowText);
+    edge.setAlphaF(0.16f);
+    return edge;
 }
 
 namespace {

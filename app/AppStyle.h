@@ -25,10 +25,12 @@ inline const QColor gray{0x8E, 0x8E, 0x93};
 
 QColor accentColor(const QPalette& palette);
 QColor secondaryColor(const QPalette& palette);
-/// The translucent panel background standing in for the platform's materials: thin, regular
-/// and thick differ in how much of what lies under them shows through.
+/// The panel background standing in for the platform's materials: thin, regular and thick
+/// differ in how much of what lies under them shows through.
 enum class Material { thin, regular, thick };
 QColor materialColor(const QPalette& palette, Material material);
+/// The hairline drawn inside a material panel's edge, so it stands out in both schemes.
+QColor materialEdgeColor(const QPalette& palette);
 
 /// "light" and "dark" give palettes of ours; anything else (compared exactly) gives
 /// `systemPalette`, so the window follows the system.

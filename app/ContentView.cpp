@@ -11,6 +11,7 @@
 #include "ScanProgressPanel.h"
 #include "SidebarView.h"
 #include "WindowDialogs.h"
+#include "WindowShortcutPriority.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace lanternmoth {
 namespace {
@@ -82,13 +85,16 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     split->addWidget(new SidebarView(store_, split));
 
     auto* detail = new LayeredArea(split);
-    detail->setBackground(makeGraphArea(store_, detail));
+    graphArea_ = makeGraphArea(store_, detail);
+    detail->setBackground(graphArea_);
     dropCard_ = new DropOverlayView(store_, detail);
     progressPanel_ = new ScanProgressPanel(store_, detail);
     failurePanel_ = new ScanFailurePanel(store_, detail);
     for (QWidget* layer : {static_cast<QWidget*>(dropCard_), static_cast<QWidget*>(progressPanel_),
-                           static_cast<QWidget*>(failurePanel_)})
+                           static_cast<QWidget*>(failurePanel_)}) {
         detail->addOverlay(layer);
+        returnFocusWhenHidden(layer);
+    }
     detail_ = detail;
     split->addWidget(detail);
     split->setStretchFactor(1, 1);
@@ -97,6 +103,7 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     setCentralWidget(root);
 
     buildToolbar();
+    new WindowShortcutPriority(this);
 
     auto* exporting = new QProgressBar(this);
     exporting->setRange(0, 0);
@@ -230,9 +237,30 @@ void ContentView::resizeEvent(QResizeEvent* event) {
     placeOverlay();
 }
 
+void ContentView::returnFocusWhenHidden(QWidget* layer) {
+    focusReturningLayers_.push_back(layer);
+    layer->installEventFilter(this);
+}
+
+bool ContentView::eventFilter(QObject* watched, QEvent* event) {
+    // A button that hides with its panel would hand the focus to the next widget in the tab
+    // chain, the filter field, where the graph's keys do nothing. The hide is reported before
+    // Qt moves the focus on, so giving it to the graph here keeps it there.
+    if (event->type() == QEvent::Hide &&
+        std::find(focusReturningLayers_.begin(), focusReturningLayers_.end(), watched) != focusReturningLayers_.end()) {
+        // The window's own focus child, so that a window not active just now is covered too.
+        auto* layer = static_cast<QWidget*>(watched);
+        QWidget* focus = focusWidget();
+        if (focus && (focus == layer || layer->isAncestorOf(focus)))
+            graphArea_->setFocus(Qt::OtherFocusReason);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void ContentView::setOnboardingOverlay(QWidget* overlay) {
     onboarding_ = overlay;
     overlay->setParent(this);
+    returnFocusWhenHidden(overlay);
     connect(&store_, &ProjectStore::showOnboardingOverlayChanged, this, &ContentView::showOnboardingOverlay);
     showOnboardingOverlay();
 }
@@ -247,8 +275,9 @@ void ContentView::showOnboardingOverlay() {
 }
 
 void ContentView::placeOverlay() {
+    // Over the whole window, menu bar, toolbar and status bar included: all of it is dimmed.
     if (onboarding_)
-        onboarding_->setGeometry(centralWidget()->geometry());
+        onboarding_->setGeometry(rect());
 }
 
 } // namespace lanternmoth

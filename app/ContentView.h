@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QMessageBox;
@@ -40,6 +41,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildToolbar();
@@ -49,6 +51,8 @@ private:
     void placeOverlay();
     void showOnboardingOverlay();
     void setDropTargeted(bool targeted);
+    /// When `layer` hides while it holds the keyboard focus, the focus goes to the graph.
+    void returnFocusWhenHidden(QWidget* layer);
 
     ProjectStore& store_;
     std::unique_ptr<WindowDialogs> dialogs_;
@@ -57,11 +61,13 @@ private:
 
     QAction* openProject_ = nullptr;
     QToolButton* exportButton_ = nullptr;
+    QWidget* graphArea_ = nullptr;
     LayeredArea* detail_ = nullptr;
     DropOverlayView* dropCard_ = nullptr;
     ScanProgressPanel* progressPanel_ = nullptr;
     ScanFailurePanel* failurePanel_ = nullptr;
     QWidget* onboarding_ = nullptr;
+    std::vector<QWidget*> focusReturningLayers_;
     QPointer<QMessageBox> exportAlert_;
 };
 

@@ -130,9 +130,9 @@ void GraphLegendPanel::paintEvent(QPaintEvent*) {
     const Metrics m = metrics();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
+    p.setPen(QPen(materialEdgeColor(palette()), 1));
     p.setBrush(materialColor(palette(), Material::regular));
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 
     const QColor secondary = secondaryColor(palette());
     const QFont caption = textFont(TextStyle::caption);

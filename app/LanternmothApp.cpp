@@ -5,19 +5,16 @@
 #include "PreferencesManager.h"
 #include "PreferencesView.h"
 #include "ProjectStore.h"
+#include "ScreenFit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace lanternmoth {
-namespace {
-
-constexpr int maxRecentLabelWidth = 640;
-
-} // namespace
 
 LanternmothApp::LanternmothApp(const QString& resourceDir) {
     // Defaults first: the store's first scan already reads settings.
@@ -41,6 +38,8 @@ void LanternmothApp::buildMenus() {
     file->addAction(window_->openProjectAction());
     recentMenu_ = file->addMenu(QStringLiteral("Open Recent"));
     connect(store_.get(), &ProjectStore::recentProjectsChanged, this, &LanternmothApp::rebuildRecentMenu);
+    // Again as it opens: the labels fit the screen the window is on now.
+    connect(recentMenu_, &QMenu::aboutToShow, this, &LanternmothApp::rebuildRecentMenu);
     rebuildRecentMenu();
     file->addSeparator();
     QAction* settings = file->addAction(QStringLiteral("Settings\u2026"), this, &LanternmothApp::showSettingsWindow);
@@ -58,10 +57,11 @@ void LanternmothApp::buildMenus() {
 void LanternmothApp::rebuildRecentMenu() {
     recentMenu_->clear();
     const QFontMetrics metrics(recentMenu_->font());
+    const int room = menuTextRoom(*recentMenu_, window_->screen()->availableGeometry().width());
     for (const QString& path : store_->recentProjects()) {
         const QString name = QFileInfo(path).fileName();
-        // One line each; a long path gives up its middle.
-        const QString label = metrics.elidedText(name + QStringLiteral(" \u2014 ") + path, Qt::ElideMiddle, maxRecentLabelWidth);
+        // One line each; a path gives up its middle only when the menu would not fit the screen.
+        const QString label = metrics.elidedText(name + QStringLiteral(" \u2014 ") + path, Qt::ElideMiddle, room);
         QAction* item = recentMenu_->addAction(escapeMnemonic(label));
         connect(item, &QAction::triggered, store_.get(), [this, path] { store_->scan(path); });
     }
@@ -72,8 +72,12 @@ void LanternmothApp::rebuildRecentMenu() {
 }
 
 void LanternmothApp::showSettingsWindow() {
-    if (!settingsWindow_)
+    if (!settingsWindow_) {
         settingsWindow_ = new PreferencesView();
+        // Over the main window and wholly on its screen, whatever the window manager would do.
+        settingsWindow_->move(placedOnScreen(settingsWindow_->frameGeometry().size(), window_->frameGeometry(),
+                                             window_->screen()->availableGeometry()));
+    }
     settingsWindow_->show();
     settingsWindow_->raise();
     settingsWindow_->activateWindow();

@@ -120,7 +120,7 @@ QWidget* PreferencesView::buildGeneralTab() {
     auto* tab = new QWidget;
     auto* form = new QFormLayout(tab);
 
-    depth_ = new Stepper(1, 12, tab);
+    depth_ = new Stepper(1, 12, QStringLiteral("Default max depth: %1"), tab);
     depth_->setObjectName(QStringLiteral("defaultMaxDepth"));
     connect(depth_, &Stepper::stepped, this,
             [](int depth) { PreferencesManager::setValue(SettingsKey::defaultMaxDepth, depth); });
@@ -276,8 +276,7 @@ void PreferencesView::refresh(const QString& key) {
         const QSignalBlocker blocker(tabs_);
         tabs_->setCurrentIndex(it == tabList.end() ? 0 : static_cast<int>(it - tabList.begin()));
     } else if (key == SettingsKey::defaultMaxDepth) {
-        const std::int64_t depth = clampedDepth(PreferencesManager::defaultMaxDepth());
-        depth_->setValue(static_cast<int>(depth), QStringLiteral("Default max depth: %1").arg(depth));
+        depth_->setValue(clampedDepth(PreferencesManager::defaultMaxDepth()));
     } else if (key == SettingsKey::defaultExportFormat) {
         exportFormat_->setCurrentIndex(exportFormat_->findData(PreferencesManager::text(key)));
     } else if (key == SettingsKey::showOnboardingOnLaunch) {

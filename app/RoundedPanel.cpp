@@ -19,8 +19,10 @@ void RoundedPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius_, cornerRadius_);
     painter.fillPath(path, materialColor(palette(), material_));
+    painter.setPen(QPen(materialEdgeColor(palette()), 1));
+    painter.drawPath(path);
 }
 
 } // namespace lanternmoth

@@ -3,17 +3,26 @@
 #include "ProjectStore.h"
 #include "SecondaryLabel.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace lanternmoth {
+namespace {
+
+constexpr int maxWidth = 420;
+constexpr int padding = 20;
+
+} // namespace
 
 ScanFailurePanel::ScanFailurePanel(ProjectStore& store, QWidget* parent)
     : RoundedPanel(12, Material::regular, parent), store_(store) {
-    setMaximumWidth(420);
+    setMaximumWidth(maxWidth);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(padding, padding, padding, padding);
     layout->setSpacing(12);
 
     auto* title = new QLabel(QStringLiteral("Scan failed"), this);
@@ -34,6 +43,20 @@ ScanFailurePanel::ScanFailurePanel(ProjectStore& store, QWidget* parent)
     refresh();
 }
 
-void ScanFailurePanel::refresh() { message_->setText(store_.scanState().message); }
+QSize ScanFailurePanel::sizeHint() const {
+    // A word-wrapped label offers a narrow guess at its width; the panel instead grows with
+    // the message's longest line and wraps only past its widest.
+    const QFontMetrics metrics(message_->font());
+    int textWidth = 0;
+    for (const QString& line : message_->text().split(QLatin1Char('\n')))
+        textWidth = std::max(textWidth, metrics.horizontalAdvance(line) + 1);
+    const int width = std::min(maxWidth, std::max(textWidth + 2 * padding, minimumSizeHint().width()));
+    return {width, heightForWidth(width)};
+}
+
+void ScanFailurePanel::refresh() {
+    message_->setText(store_.scanState().message);
+    updateGeometry();
+}
 
 } // namespace lanternmoth

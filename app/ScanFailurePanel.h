@@ -1,5 +1,6 @@
 #pragma once
-// The panel over the graph after a scan failed: the message, selectable, and "Reset".
+// The panel over the graph after a scan failed: the message, selectable and its lines centred,
+// and "Reset".
 
 #include "RoundedPanel.h"
 
@@ -13,6 +14,8 @@ class ScanFailurePanel : public RoundedPanel {
     Q_OBJECT
 public:
     ScanFailurePanel(ProjectStore& store, QWidget* parent = nullptr);
+    /// As wide as the message's longest line needs, up to 420 points.
+    QSize sizeHint() const override;
 
 private:
     void refresh();

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -64,6 +65,12 @@ SidebarView::SidebarView(ProjectStore& store, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The column's navigation title, in its header.
+    auto* title = new QLabel(QStringLiteral("Symbols"), this);
+    title->setObjectName(QStringLiteral("sidebarTitle"));
+    title->setFont(textFont(TextStyle::headline));
+    title->setContentsMargins(padding, padding, padding, 0);
+    layout->addWidget(title);
     layout->addWidget(buildControls());
     layout->addWidget(divider(this));
 
@@ -148,7 +155,7 @@ QWidget* SidebarView::buildControls() {
     connect(impactedOnly_, &QCheckBox::toggled, this, &SidebarView::requestRows);
     layout->addWidget(impactedOnly_);
 
-    depth_ = new Stepper(1, 12, controls);
+    depth_ = new Stepper(1, 12, QStringLiteral("Max depth: %1"), controls);
     depth_->setObjectName(QStringLiteral("maxDepth"));
     connect(depth_, &Stepper::stepped, this, [this](int depth) { deferred([this, depth] { store_.updateMaxDepth(depth); }); });
     layout->addWidget(depth_);
@@ -306,8 +313,7 @@ void SidebarView::refreshSelectionDependents() {
     const bool selected = store_.selectedSymbolId().has_value();
     impactedOnly_->setEnabled(selected);
     depth_->setEnabled(selected);
-    const int depth = static_cast<int>(store_.config().maxDepth);
-    depth_->setValue(depth, QStringLiteral("Max depth: %1").arg(store_.config().maxDepth));
+    depth_->setValue(store_.config().maxDepth);
     refreshDeltas();
 }
 

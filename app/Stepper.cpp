@@ -1,5 +1,7 @@
 #include "Stepper.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -8,8 +10,9 @@
 
 namespace lanternmoth {
 
-Stepper::Stepper(int minimum, int maximum, QWidget* parent)
-    : QWidget(parent), minimum_(minimum), maximum_(maximum), value_(minimum), label_(new QLabel(this)),
+Stepper::Stepper(int minimum, int maximum, QString labelFormat, QWidget* parent)
+    : QWidget(parent), minimum_(minimum), maximum_(maximum), labelFormat_(std::move(labelFormat)), value_(minimum),
+      label_(new QLabel(this)),
       down_(new QToolButton(this)), up_(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -26,14 +29,29 @@ Stepper::Stepper(int minimum, int maximum, QWidget* parent)
     layout->addStretch();
     connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
     connect(up_, &QToolButton::clicked, this, [this] { step(+1); });
-    setValue(minimum, QString());
+    reserveLabelWidth();
+    setValue(minimum);
 }
 
-void Stepper::setValue(int value, const QString& label) {
-    value_ = std::clamp(value, minimum_, maximum_);
-    label_->setText(label);
+void Stepper::setValue(std::int64_t value) {
+    value_ = static_cast<int>(std::clamp<std::int64_t>(value, minimum_, maximum_));
+    label_->setText(labelFormat_.arg(value));
     down_->setEnabled(value_ > minimum_);
     up_->setEnabled(value_ < maximum_);
+}
+
+void Stepper::reserveLabelWidth() {
+    const QFontMetrics metrics(label_->font());
+    int widest = 0;
+    for (int value = minimum_; value <= maximum_; ++value)
+        widest = std::max(widest, metrics.horizontalAdvance(labelFormat_.arg(value)));
+    label_->setMinimumWidth(widest);
+}
+
+void Stepper::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        reserveLabelWidth();
 }
 
 void Stepper::step(int delta) {

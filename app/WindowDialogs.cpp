@@ -1,19 +1,29 @@
 #include "WindowDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace lanternmoth {
 namespace {
 
-/// Opens `dialog` window-modal without a nested event loop and hands its one answer on.
-void openFileDialog(QFileDialog* dialog, std::function<void(const QString&)> done) {
+/// Opens `dialog` window-modal without a nested event loop, in `lastFolder` once a choice of
+/// its kind was made, and hands its one answer on; a choice makes its folder the next start.
+void openFileDialog(QFileDialog* dialog, QString* lastFolder, std::function<void(const QString&)> done) {
+    if (!lastFolder->isEmpty())
+        dialog->setDirectory(*lastFolder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        done(result == QDialog::Accepted && !chosen.isEmpty() ? chosen.front() : QString());
-    });
+    QObject::connect(dialog, &QFileDialog::finished, dialog,
+                     [dialog, lastFolder, done = std::move(done)](int result) {
+                         const QStringList chosen = dialog->selectedFiles();
+                         if (result != QDialog::Accepted || chosen.isEmpty()) {
+                             done(QString());
+                             return;
+                         }
+                         *lastFolder = QFileInfo(chosen.front()).absolutePath();
+                         done(chosen.front());
+                     });
     dialog->open();
 }
 
@@ -26,14 +36,14 @@ void WindowDialogs::chooseProjectFolder(std::function<void(const QString&)> done
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setLabelText(QFileDialog::Accept, QStringLiteral("Select"));
-    openFileDialog(dialog, std::move(done));
+    openFileDialog(dialog, &lastProjectParent_, std::move(done));
 }
 
 void WindowDialogs::chooseBaselineFile(std::function<void(const QString&)> done) {
     auto* dialog = new QFileDialog(window_, QStringLiteral("Select baseline snapshot (ProjectIR JSON)"));
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("JSON (*.json)"));
-    openFileDialog(dialog, std::move(done));
+    openFileDialog(dialog, &lastBaselineFolder_, std::move(done));
 }
 
 void WindowDialogs::chooseExportDestination(GraphExportFormat format, std::function<void(const QString&)> done) {
@@ -42,8 +52,8 @@ void WindowDialogs::chooseExportDestination(GraphExportFormat format, std::funct
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(GraphExportFormats::nameFilter(format));
     dialog->setDefaultSuffix(GraphExportFormats::word(format));
+    openFileDialog(dialog, &lastExportFolder_, std::move(done));
     dialog->selectFile(GraphExportFormats::defaultFileName(format));
-    openFileDialog(dialog, std::move(done));
 }
 
 void WindowDialogs::askLargeProject(std::int64_t fileCount, std::function<void(LargeProjectAnswer)> done) {

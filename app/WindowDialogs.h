@@ -24,6 +24,13 @@ public:
 private:
     QWidget* window_;
     QPointer<QMessageBox> question_;
+    // Where each kind of file dialog opens next: the folder holding the last choice of its kind
+    // (for a project, the folder around it, where its neighbours are). Kept for the run only;
+    // before the first choice of its kind a dialog opens where Qt's dialogs last were, at
+    // first the working directory.
+    QString lastProjectParent_;
+    QString lastBaselineFolder_;
+    QString lastExportFolder_;
 };
 
 } // namespace lanternmoth

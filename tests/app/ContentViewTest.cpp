@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -116,6 +117,36 @@ TEST_F(ContentViewTest, PanelsFollowTheScanState) {
             b->click();
     EXPECT_EQ(store().scanState().kind, Kind::idle);
     EXPECT_TRUE(find<DropOverlayView>()->isVisible());
+}
+
+TEST_F(ContentViewTest, FailurePanelGrowsWithItsMessageUpToItsWidth) {
+    auto* panel = find<ScanFailurePanel>();
+    const auto messageLabel = [&]() -> QLabel* {
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            if (label->text().contains("does not exist"))
+                return label;
+        return nullptr;
+    };
+    const auto failWith = [&](const std::filesystem::path& folder) {
+        store().scan(qpath(folder));
+        ASSERT_EQ(store().scanState().kind, Kind::failed);
+        testing::spinEventLoop(20ms);
+    };
+
+    failWith("/lanternmoth-gone");
+    QLabel* message = messageLabel();
+    ASSERT_TRUE(message);
+    EXPECT_LT(panel->width(), 420);
+    EXPECT_LT(message->height(), 2 * message->fontMetrics().height()) << "a short message takes one line";
+    EXPECT_TRUE(message->alignment() & Qt::AlignHCenter);
+    EXPECT_TRUE(message->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    failWith(project / "a-rather-long-folder-name/holding/another-long-folder-name/and/then/the/doomed");
+    message = messageLabel();
+    ASSERT_TRUE(message);
+    EXPECT_EQ(panel->width(), 420);
+    EXPECT_GE(message->width(), 420 - 2 * 20);
+    EXPECT_LE(message->height(), 3 * message->fontMetrics().height());
 }
 
 TEST_F(ContentViewTest, DropsScanTheFirstLocalFolderOnly) {

@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +46,11 @@ protected:
 TEST_F(OnboardingViewTest, FirstLaunchShowsTheCardUntilGotIt) {
     ASSERT_TRUE(waitUntil([&] { return store_.showOnboardingOverlay(); }));
     EXPECT_TRUE(card_->isVisible());
-    EXPECT_EQ(card_->geometry(), window_.centralWidget()->geometry());
+    // The backdrop dims the whole window: menu bar, toolbar and status bar too.
+    EXPECT_EQ(card_->geometry(), window_.rect());
+    for (const QWidget* bar : {static_cast<QWidget*>(window_.menuBar()), static_cast<QWidget*>(window_.statusBar()),
+                               static_cast<QWidget*>(window_.findChild<QToolBar*>())})
+        EXPECT_EQ(window_.childAt(bar->geometry().center()), card_) << "over " << bar->metaObject()->className();
     // The sample scan ends beneath the card, which stays.
     ASSERT_TRUE(waitUntil([&] { return store_.scanState().kind == ProjectStore::ScanState::Kind::ready; }));
     spinEventLoop(std::chrono::milliseconds(20));

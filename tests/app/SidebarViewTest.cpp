@@ -103,6 +103,8 @@ TEST_F(SidebarViewTest, BeforeAnyScanOnlyTheFieldAndPickerAreLive) {
     EXPECT_FALSE(child<QCheckBox>("impactedOnly")->isEnabled());
     EXPECT_FALSE(child<Stepper>("maxDepth")->isEnabled());
     EXPECT_TRUE(child<QLineEdit>("searchField")->isEnabled());
+    EXPECT_EQ(child<QLabel>("sidebarTitle")->text(), QStringLiteral("Symbols"));
+    EXPECT_TRUE(shown("sidebarTitle"));
     // No segment is marked while no kind filter is set.
     EXPECT_TRUE(picker()->currentTag().isEmpty());
 }
@@ -181,6 +183,21 @@ TEST_F(SidebarViewTest, StepperStaysWithinOneToTwelve) {
     stepper->decrementButton()->click();
     spinEventLoop(std::chrono::milliseconds(20));
     EXPECT_EQ(store_.config().maxDepth, 1);
+}
+
+TEST_F(SidebarViewTest, StepperButtonsStayPutFromOneDigitToTwo) {
+    scanProject();
+    sidebar_.resize(360, 700);
+    sidebar_.show();
+    auto* stepper = child<Stepper>("maxDepth");
+    const auto buttonsAt = [&](std::int64_t depth) {
+        store_.updateMaxDepth(depth);
+        spinEventLoop(std::chrono::milliseconds(20));
+        return std::pair{stepper->decrementButton()->mapTo(&sidebar_, QPoint()),
+                         stepper->incrementButton()->mapTo(&sidebar_, QPoint())};
+    };
+    EXPECT_EQ(buttonsAt(9), buttonsAt(10));
+    EXPECT_EQ(buttonsAt(1), buttonsAt(12));
 }
 
 TEST_F(SidebarViewTest, BaselineFillsTheSummaryAndDiffModeTheDeltas) {

@@ -6,19 +6,26 @@
 #include "ImpactGraphView.h"
 #include "KeyCatcher.h"
 #include "Export/ProjectExport.h"
+#include "GraphNavigation.h"
 #include "LanternmothApp.h"
 #include "OnboardingView.h"
 #include "PreferencesManager.h"
 #include "PreferencesView.h"
 #include "ProjectStore.h"
+#include "RecentProjectsManager.h"
 #include "Stepper.h"
 #include "WindowDriver.h"
 
 #include <QAbstractButton>
 #include <QToolButton>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPushButton>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +82,53 @@ protected:
     T* child(const char* name) {
         return window()->findChild<T*>(QString::fromLatin1(name));
     }
+    /// Drops `folder` on the window, which moves no keyboard focus.
+    void dropFolder(const fs::path& folder) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(qpath(folder))});
+        QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window(), &enter);
+        QDropEvent dropped(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window(), &dropped);
+    }
+    /// A key typed where the keyboard focus is, as a keyboard delivers it.
+    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus) << "nothing holds the keyboard focus";
+        QTest::keyClick(focus, key, modifiers);
+    }
+    static std::string describe(const QWidget* widget) {
+        if (!widget)
+            return "nothing";
+        return std::string(widget->metaObject()->className()) + " " + widget->objectName().toStdString();
+    }
+    /// Down, Tab and Escape typed where the focus is walk the graph from `from`: to its first
+    /// callee, to the next level of its blast radius, and out of the selection.
+    void expectKeysActOnTheGraph(const std::string& from) {
+        auto* graph = window()->findChild<ImpactGraphView*>();
+        ASSERT_TRUE(graph);
+        ASSERT_TRUE(waitForState(Kind::ready));
+        // Without a window manager nobody gives the window back its activation after a dialog.
+        ASSERT_TRUE(activate(window()));
+        store().select(from);
+        ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == from; }));
+        const auto callee = firstCallee(*store().ir(), from);
+        ASSERT_TRUE(callee);
+        const std::string focus = describe(QApplication::focusWidget());
+        type(Qt::Key_Down);
+        EXPECT_TRUE(waitUntil([&] { return store().selectedSymbolId() == callee; }, 2s)) << "Down went to " << focus;
+        const std::int64_t level = graph->siblingLevel();
+        type(Qt::Key_Tab);
+        EXPECT_NE(graph->siblingLevel(), level) << "Tab went to " << focus;
+        type(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !store().selectedSymbolId(); }, 2s)) << "Escape went to " << focus;
+    }
+    /// A caller, a function in the middle and its callee.
+    fs::path writeChain(const std::string& name) {
+        writeFile(work / name / "a.py", "def base():\n    pass\n\ndef mid():\n    base()\n\ndef top():\n    mid()\n");
+        return work / name;
+    }
+    const std::string chainMiddle = "a.py:mid:function";
 
     TempDir resources, work;
     std::unique_ptr<LanternmothApp> app;
@@ -122,6 +176,10 @@ TEST_F(EndToEndTest, LargeProjectQuestionAndCancel) {
               "Scanning");
     settings->close();
     ASSERT_TRUE(waitForState(Kind::idle));
+    const fs::path chain = writeChain("chain");
+    dropFolder(chain);
+    expectKeysActOnTheGraph(chainMiddle);
+    store().reset(); // back to the drop card and its chips
 
     click(waitForButton(window(), QStringLiteral("big")));
     ASSERT_TRUE(answerMessageBox(QStringLiteral("Continue")));
@@ -129,11 +187,153 @@ TEST_F(EndToEndTest, LargeProjectQuestionAndCancel) {
     click(waitForButton(window(), QStringLiteral("Cancel"))); // mid-scan
     ASSERT_TRUE(waitForState(Kind::idle, 5s));
     EXPECT_FALSE(store().ir());
+    dropFolder(chain);
+    expectKeysActOnTheGraph(chainMiddle);
+    store().reset();
 
     click(waitForButton(window(), QStringLiteral("big")));
     ASSERT_TRUE(answerMessageBox(QStringLiteral("Continue")));
     ASSERT_TRUE(waitForState(Kind::ready));
     EXPECT_EQ(store().ir()->symbols.size(), 10000u);
+}
+
+TEST_F(EndToEndTest, GraphKeysWorkRightAfterGotItByReturnAndByClick) {
+    start();
+    ASSERT_TRUE(waitForState(Kind::ready));
+    auto* card = window()->findChild<OnboardingView*>();
+    type(Qt::Key_Return);
+    ASSERT_FALSE(card->isVisible());
+    expectKeysActOnTheGraph("shop/orders.py:place_order:function");
+
+    store().presentOnboarding();
+    ASSERT_TRUE(card->isVisible());
+    click(card->gotItButton());
+    ASSERT_FALSE(card->isVisible());
+    expectKeysActOnTheGraph("shop/orders.py:place_order:function");
+}
+
+TEST_F(EndToEndTest, GraphKeysWorkRightAfterARecentChipAndAfterReset) {
+    const fs::path chain = writeChain("chain");
+    RecentProjectsManager::addRecent(qpath(work / "gone"));
+    RecentProjectsManager::addRecent(qpath(chain));
+    startOnboarded();
+    click(waitForButton(window(), QStringLiteral("chain")));
+    expectKeysActOnTheGraph(chainMiddle);
+
+    store().reset();
+    click(waitForButton(window(), QStringLiteral("gone")));
+    ASSERT_TRUE(waitForState(Kind::failed));
+    click(waitForButton(window(), QStringLiteral("Reset")));
+    ASSERT_TRUE(waitForState(Kind::idle));
+    dropFolder(chain);
+    expectKeysActOnTheGraph(chainMiddle);
+}
+
+TEST_F(EndToEndTest, WindowShortcutsWinOverTheTextFields) {
+    startOnboarded();
+    dropFolder(writeChain("chain"));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    auto* filter = child<QLineEdit>("searchField");
+    click(filter);
+    ASSERT_TRUE(filter->hasFocus());
+    for (Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_Home, Qt::Key_X})
+        type(key);
+    ASSERT_EQ(filter->text(), "xabc");
+
+    const QStringList formats{"JSON (ProjectIR)", "Graphviz DOT", "SVG (current layout)", "PNG (current layout)"};
+    QStringList entries;
+    closeNextMenu(&entries);
+    type(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !entries.isEmpty(); }, 6s));
+    EXPECT_EQ(entries, formats) << "from the filter field";
+    type(Qt::Key_Y);
+    EXPECT_EQ(filter->text(), "xyabc") << "Ctrl+E moved no cursor";
+    type(Qt::Key_A, Qt::ControlModifier); // the field's own keys that clash with nothing still work
+    type(Qt::Key_Backspace);
+    EXPECT_TRUE(filter->text().isEmpty());
+
+    auto* graph = window()->findChild<ImpactGraphView*>();
+    type(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return graph->searchField()->hasFocus(); }, 2s)) << describe(QApplication::focusWidget());
+    closeNextMenu(&entries);
+    type(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return !entries.isEmpty(); }, 6s));
+    EXPECT_EQ(entries, formats) << "from the graph's search field";
+}
+
+TEST_F(EndToEndTest, OpenRecentShortensOnlyALabelTheScreenCannotHold) {
+    startOnboarded();
+    QMenu* recent = nullptr;
+    for (QMenu* menu : window()->findChildren<QMenu*>())
+        if (menu->title() == "Open Recent")
+            recent = menu;
+    ASSERT_TRUE(recent);
+    const int screenWidth = window()->screen()->availableGeometry().width();
+    const auto labelWidth = [&](const QString& path) {
+        return recent->fontMetrics().horizontalAdvance(QFileInfo(path).fileName() + QStringLiteral(" \u2014 ") + path);
+    };
+    const auto pathOfWidth = [&](int width) {
+        QString path;
+        for (int i = 0; labelWidth(path) < width; ++i)
+            path += QStringLiteral("/folder-%1").arg(i);
+        return path;
+    };
+    const QString roomy = pathOfWidth(screenWidth * 3 / 5); // wider than a fixed 640 points would allow
+    const QString huge = pathOfWidth(screenWidth * 2);
+    ASSERT_GT(labelWidth(roomy), 640);
+    RecentProjectsManager::addRecent(huge);
+    RecentProjectsManager::addRecent(roomy);
+    store().refreshRecents();
+
+    ASSERT_EQ(recent->actions().size(), 4);
+    EXPECT_EQ(recent->actions()[0]->text().toStdString(),
+              (QFileInfo(roomy).fileName() + QStringLiteral(" \u2014 ") + roomy).toStdString());
+    EXPECT_TRUE(recent->actions()[1]->text().contains(QChar(0x2026)));
+    EXPECT_LE(recent->sizeHint().width(), screenWidth);
+}
+
+TEST_F(EndToEndTest, FileDialogsOpenWhereTheirKindWasLastChosen) {
+    const fs::path chain = writeChain("projects/chain");
+    fs::create_directories(work / "exports");
+    startOnboarded();
+    // The folder a file dialog shows as it opens; it is then cancelled.
+    const auto opensIn = [&](const std::function<void()>& open) {
+        open();
+        QFileDialog* dialog = waitForWindow<QFileDialog>();
+        if (!dialog)
+            return std::string("no dialog");
+        const std::string folder = dialog->directory().absolutePath().toStdString();
+        dialog->reject();
+        waitUntil([&] { return !waitForWindow<QFileDialog>(0ms); }, 5s);
+        return folder;
+    };
+    const auto exportJson = [&] {
+        bool chosen = false;
+        chooseFromNextMenu(QStringLiteral("JSON (ProjectIR)"), &chosen);
+        pressCtrl(Qt::Key_E);
+    };
+    const auto loadBaseline = [&] { click(waitForButton(window(), QStringLiteral("Load baseline\u2026"))); };
+
+    QDir::setCurrent(qpath(work / "projects"));
+    pressCtrl(Qt::Key_O);
+    ASSERT_TRUE(answerFileDialog(QStringLiteral("chain")));
+    ASSERT_TRUE(waitForState(Kind::ready));
+    QDir::setCurrent(qpath(work.path())); // where a dialog would open without a choice of its kind
+    EXPECT_EQ(opensIn([&] { pressCtrl(Qt::Key_O); }), (work / "projects").string()) << "where the project's neighbours are";
+
+    exportJson();
+    ASSERT_TRUE(answerFileDialog(qpath(work / "exports" / "graph.json")));
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(work / "exports" / "graph.json") && !store().exportInProgress(); }));
+    EXPECT_EQ(opensIn(exportJson), (work / "exports").string());
+    EXPECT_EQ(opensIn([&] { pressCtrl(Qt::Key_O); }), (work / "projects").string()) << "each kind keeps its own";
+
+    loadBaseline();
+    QFileDialog* baseline = waitForWindow<QFileDialog>();
+    ASSERT_TRUE(baseline);
+    baseline->selectFile(qpath(work / "exports" / "graph.json")); // where it opens is what counts here
+    QMetaObject::invokeMethod(baseline, "accept");
+    ASSERT_TRUE(waitUntil([&] { return store().diffResult().has_value(); }));
+    EXPECT_EQ(opensIn(loadBaseline), (work / "exports").string());
 }
 
 TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
@@ -168,12 +368,7 @@ TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
 
     // A folder dropped on the window replaces the project.
     writeFile(work / "dropped" / "d.py", "def d():\n    pass\n");
-    QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(qpath(work / "dropped"))});
-    QDragEnterEvent enter(QPoint(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window(), &enter);
-    QDropEvent dropped(QPointF(400, 300), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window(), &dropped);
+    dropFolder(work / "dropped");
     ASSERT_TRUE(waitForState(Kind::ready));
     EXPECT_EQ(store().recentProjects().front(), qpath(work / "dropped"));
 }
@@ -273,9 +468,11 @@ TEST_F(EndToEndTest, SettingsTakeEffectLiveAndClearCacheDuringAScan) {
         writeFile(work / "many" / ("p" + std::to_string(i / 300)) / ("m" + std::to_string(i) + ".py"),
                   "def f():\n    return g()\n\ndef g():\n    return 1\n");
     startOnboarded();
+    window()->move(window()->screen()->availableGeometry().bottomRight() - QPoint(300, 200));
     pressCtrl(Qt::Key_Comma);
     auto* settings = waitForWindow<PreferencesView>();
     ASSERT_TRUE(settings);
+    EXPECT_TRUE(window()->screen()->availableGeometry().contains(settings->frameGeometry()));
     auto* tabs = settings->findChild<QTabWidget*>();
     tabs->setCurrentIndex(2); // Appearance
     const QColor before = window()->palette().color(QPalette::Window);

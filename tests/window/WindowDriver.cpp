@@ -91,16 +91,27 @@ bool answerMessageBox(const QString& buttonText, QString* title, QStringList* bu
     return waitUntil([&] { return !box || !box->isVisible(); }, 5s);
 }
 
+namespace {
+
+/// Hands the next pop-up menu to open to `use`, polling for it for about five seconds.
+void whenNextMenuOpens(std::function<void(QMenu*)> use) {
+    // Each pending timer holds the poll; the poll itself holds only a weak reference, so it is
+    // freed once it stops.
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [use = std::move(use), weak = std::weak_ptr(poll)](int triesLeft) {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            use(menu);
+        else if (triesLeft > 0)
+            QTimer::singleShot(20, [self = weak.lock(), triesLeft] { (*self)(triesLeft - 1); });
+    };
+    QTimer::singleShot(20, [poll] { (*poll)(250); });
+}
+
+} // namespace
+
 void chooseFromNextMenu(const QString& text, bool* chosen) {
     *chosen = false;
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [text, chosen, poll](int triesLeft) {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (triesLeft > 0)
-                QTimer::singleShot(20, [poll, triesLeft] { (*poll)(triesLeft - 1); });
-            return;
-        }
+    whenNextMenuOpens([text, chosen](QMenu* menu) {
         for (QAction* action : menu->actions()) {
             if (action->text() == text) {
                 *chosen = true;
@@ -109,8 +120,16 @@ void chooseFromNextMenu(const QString& text, bool* chosen) {
             }
         }
         menu->close();
-    };
-    QTimer::singleShot(20, [poll] { (*poll)(250); });
+    });
+}
+
+void closeNextMenu(QStringList* entries) {
+    entries->clear();
+    whenNextMenuOpens([entries](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            *entries << action->text();
+        menu->close();
+    });
 }
 
 } // namespace lanternmoth::testing

@@ -47,6 +47,8 @@ bool answerMessageBox(const QString& buttonText, QString* title = nullptr, QStri
 /// (the call that opens one returns only when it closes), so the click is arranged beforehand;
 /// `*chosen` tells afterwards whether the entry was there.
 void chooseFromNextMenu(const QString& text, bool* chosen);
+/// Notes the entries of the next pop-up menu to open into `*entries` and closes it.
+void closeNextMenu(QStringList* entries);
 
 } // namespace lanternmoth::testing
 
