@@ -169,6 +169,14 @@ void ProbeLedger::carryOver(const std::string& relPath, const ProbeLedger& older
     files_.insert_or_assign(relPath, std::move(copy));
 }
 
+ProbeLedger ProbeLedger::withEntriesOf(const ProbeLedger& older) const {
+    ProbeLedger merged;
+    for (const auto& [relPath, entry] : files_) merged.carryOver(relPath, *this, entry);
+    for (const auto& [relPath, entry] : older.files_)
+        if (!files_.contains(relPath)) merged.carryOver(relPath, older, entry);
+    return merged;
+}
+
 std::uint32_t ProbeLedger::intern(std::string path) {
     auto [at, inserted] = freshPathIndex_.try_emplace(std::move(path), static_cast<std::uint32_t>(paths_.size()));
     if (inserted) paths_.push_back(at->first);

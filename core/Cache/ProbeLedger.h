@@ -41,6 +41,9 @@ public:
              const std::filesystem::path& root);
     /// Takes over the entry of `relPath` from an older ledger.
     void carryOver(const std::string& relPath, const ProbeLedger& older, const Entry& entry);
+    /// This ledger's entries and those of `older` for the files it has none for: what a scan
+    /// that has not finished can vouch for.
+    ProbeLedger withEntriesOf(const ProbeLedger& older) const;
 
 private:
     std::uint32_t intern(std::string path);

@@ -6,10 +6,11 @@
 #include "Support/Paths.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -28,6 +29,8 @@ ProjectCacheMeta projectCacheMetaFromJson(const Json& value) {
 namespace ProjectCache {
 
 namespace {
+
+constexpr std::string_view kTemporaryMarker = ".tmp-";
 
 /// Only absolute settings count: a relative one would scatter caches over working folders.
 std::optional<fs::path> absoluteFolderFromEnvironment(const char* variable) {
@@ -51,6 +54,20 @@ bool ensureFolder(const fs::path& folder) {
     return fs::is_directory(folder, ec);
 }
 
+bool isRealFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+/// A folder inside the cache root: only a real folder counts, never a link, so that nothing is
+/// created or written through a link planted in the cache (whatever it points to).
+bool ensureOwnFolder(const fs::path& folder) {
+    if (isRealFolder(folder)) return true;
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    return isRealFolder(folder);
+}
+
 fs::path cacheRootPath(const fs::path& dataFolder) { return dataFolder / "Lanternmoth" / "cache" / "v2"; }
 
 /// The project folder's name. A scan asks for it several times per file, so each thread keeps
@@ -64,14 +81,18 @@ const std::string& projectFolderName(const fs::path& projectRoot) {
     return lastName;
 }
 
+fs::path projectFolderPath(const fs::path& dataFolder, const fs::path& projectRoot) {
+    return cacheRootPath(dataFolder) / projectFolderName(projectRoot);
+}
+
 std::optional<fs::path> projectDirURL(const fs::path& projectRoot) {
     auto data = userDataFolder();
     if (!data) return std::nullopt;
-    fs::path folder = cacheRootPath(*data) / projectFolderName(projectRoot);
-    // When "files" is there, so is every folder above it: one probe in the common case.
-    std::error_code ec;
-    if (fs::is_directory(folder / "files", ec)) return folder;
-    if (!cacheRootURL() || !ensureFolder(folder) || !ensureFolder(folder / "files")) return std::nullopt;
+    fs::path folder = projectFolderPath(*data, projectRoot);
+    // The project folder is checked before "files" is made in it: were it a link, "files"
+    // would land wherever the link points.
+    if (isRealFolder(folder) && isRealFolder(folder / "files")) return folder;
+    if (!cacheRootURL() || !ensureOwnFolder(folder) || !ensureOwnFolder(folder / "files")) return std::nullopt;
     return folder;
 }
 
@@ -103,28 +124,39 @@ ProjectCacheMeta decodeProjectCacheMeta(std::string_view bytes) {
     return projectCacheMetaFromJson(json_fields::parse(bytes));
 }
 
-/// A file next to its target that is removed again unless it was moved over the target.
+/// A file created next to its target, exclusively and under a name nobody can foretell, so that
+/// whatever was planted at a name it might take (a link to a file elsewhere, say) is never
+/// written through. Removed again unless it was moved over the target.
 class TemporarySibling {
 public:
-    explicit TemporarySibling(const fs::path& target) : target_(target), path_(uniqueSiblingName(target)) {}
+    explicit TemporarySibling(const fs::path& target) : target_(target) {
+        for (int attempt = 0; attempt < kAttempts && fd_ < 0; ++attempt) {
+            std::optional<fs::path> name = unpredictableSiblingName(target);
+            if (!name) return;
+            fd_ = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd_ >= 0) path_ = std::move(*name);
+            else if (errno != EEXIST) return;
+        }
+    }
     ~TemporarySibling() {
-        std::error_code ec;
-        if (!moved_) fs::remove(path_, ec);
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.empty() && !moved_) ::unlink(path_.c_str());
     }
     TemporarySibling(const TemporarySibling&) = delete;
     TemporarySibling& operator=(const TemporarySibling&) = delete;
 
-    bool write(std::string_view bytes) const {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
+    bool writeAndClose(std::string_view bytes) {
+        if (fd_ < 0) return false;
         bool written = true;
         for (std::size_t done = 0; written && done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
             if (n < 0 && errno == EINTR) continue;
             written = n > 0;
             if (written) done += static_cast<std::size_t>(n);
         }
-        return ::close(fd) == 0 && written;
+        const bool closed = ::close(fd_) == 0;
+        fd_ = -1;
+        return closed && written;
     }
 
     bool moveOverTarget() {
@@ -135,16 +167,22 @@ public:
     }
 
 private:
-    /// Unique across the threads of this process and across processes sharing the cache.
-    static fs::path uniqueSiblingName(const fs::path& target) {
-        static std::atomic<std::uint64_t> counter{0};
+    static constexpr int kAttempts = 16;
+
+    /// "<target>.tmp-" and 16 random hexadecimal digits; nothing when no randomness can be had.
+    static std::optional<fs::path> unpredictableSiblingName(const fs::path& target) {
+        std::uint64_t random = 0;
+        if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return std::nullopt;
+        char digits[17];
+        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
         fs::path name = target;
-        name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+        name += std::string(kTemporaryMarker) + digits;
         return name;
     }
 
     fs::path target_;
     fs::path path_;
+    int fd_ = -1;
     bool moved_ = false;
 };
 
@@ -161,11 +199,6 @@ std::optional<std::string> encodeDocument(const Json& document) {
 bool saveDocument(const Json& document, const fs::path& file) {
     std::optional<std::string> bytes = encodeDocument(document);
     return bytes && saveBytes(*bytes, file);
-}
-
-void removeEverything(const fs::path& folder) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }
 
 } // namespace
@@ -229,7 +262,7 @@ std::optional<std::string> encodeRecord(const CachedFileResult& record) { return
 
 bool saveBytes(std::string_view bytes, const fs::path& file) {
     TemporarySibling temporary(file);
-    return temporary.write(bytes) && temporary.moveOverTarget();
+    return temporary.writeAndClose(bytes) && temporary.moveOverTarget();
 }
 
 ProbeLedger loadProbeLedger(const fs::path& projectRoot) {
@@ -244,17 +277,37 @@ bool saveProbeLedger(const ProbeLedger& ledger, const fs::path& projectRoot) {
     return file && saveBytes(ledger.encode(), *file);
 }
 
-void invalidateProject(const fs::path& projectRoot) {
+bool invalidateProject(const fs::path& projectRoot) {
+    auto data = userDataFolder();
+    if (!data) return false;
+    // Whatever is at the folder's name goes; a link is removed, not what it points to.
+    std::error_code ec;
+    fs::remove_all(projectFolderPath(*data, projectRoot), ec);
+    if (ec) return false;
+    return projectDirURL(projectRoot).has_value(); // back as an empty folder with an empty "files" folder
+}
+
+std::optional<fs::path> projectFolderURL(const fs::path& projectRoot) { return projectDirURL(projectRoot); }
+
+void removeLeftoverTemporaries(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
     if (!folder) return;
-    removeEverything(*folder);
-    projectDirURL(projectRoot); // back as an empty folder with an empty "files" folder
+    for (const fs::path& where : {*folder, *folder / "files"}) {
+        std::error_code ec;
+        for (fs::directory_iterator entry(where, ec), end; !ec && entry != end; entry.increment(ec)) {
+            const std::string name = entry->path().filename().native();
+            if (name.find(kTemporaryMarker) == std::string::npos) continue;
+            std::error_code ignored;
+            fs::remove(entry->path(), ignored); // a link goes, not what it points to
+        }
+    }
 }
 
 void clearAll() {
     auto root = cacheRootURL();
     if (!root) return;
-    removeEverything(*root);
+    std::error_code ec;
+    fs::remove_all(*root, ec);
     cacheRootURL(); // the settings window shows the root, so it stays present
 }
 

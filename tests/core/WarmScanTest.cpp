@@ -1,11 +1,15 @@
 // A re-scan after the tree changed must give exactly the model a cold scan of the new tree
 // gives, while files whose imports cannot have changed keep their records.
+#include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "Cache/ProjectScanLock.h"
 #include "support/ModelPrinters.h"
 #include "support/TempDir.h"
 #include "SymbolScanner.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <functional>
@@ -199,4 +203,72 @@ TEST(WarmScanLedger, ReadsBackWhatItStoresAndKnowsNothingWhenDamaged) {
     const std::size_t countAt = bytes.find("d.py") + 4 + sizeof(std::uint64_t);
     huge.replace(countAt, sizeof(std::uint32_t), "\xff\xff\xff\xff");
     EXPECT_EQ(ProbeLedger::decode(huge).fileCount(), 0u);
+}
+
+namespace {
+
+/// The inode of every record file: a record written again is a new file under the old name.
+std::map<fs::path, ino_t> recordInodes(const fs::path& root) {
+    std::map<fs::path, ino_t> inodes;
+    for (const auto& entry : fs::directory_iterator(ProjectCache::fileRecordURL(root, "")->parent_path())) {
+        struct stat info {};
+        if (stat(entry.path().c_str(), &info) == 0) inodes.emplace(entry.path(), info.st_ino);
+    }
+    return inodes;
+}
+
+} // namespace
+
+TEST(WarmScanLedger, AScanCancelledHalfWayHasItsRecordsReusedByTheNext) {
+    ScopedTestHome home;
+    TempDir root;
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string n = std::to_string(i), next = std::to_string((i + 1) % kFiles);
+        writeFile(root / ("m" + n + ".py"), "from m" + next + " import f" + next + "\nimport ext" + n + "\n\ndef f" + n +
+                                                "():\n    f" + next + "()\n");
+    }
+    SymbolScanner scanner = SymbolScanner::withDefaultPlugins();
+    auto scan = [&](const ScanProgressCallback& progress = {}, const ScanCancelCallback& cancel = {}) {
+        ProjectIR model = scanner.scanProject(root.path(), {}, 4, 2, std::nullopt, progress, cancel);
+        model.lastScan = 0;
+        return model;
+    };
+    std::atomic<bool> halfWay = false;
+    EXPECT_THROW(scan([&](const ScanProgress& p) { halfWay = halfWay || p.processed >= kFiles / 2; },
+                      [&] { return halfWay.load(); }),
+                 SymbolScannerError);
+    const std::map<fs::path, ino_t> written = recordInodes(root.path());
+    ASSERT_GE(written.size(), std::size_t(kFiles / 2));
+    ASSERT_LT(written.size(), std::size_t(kFiles)) << "the scan was not cut short";
+
+    const ProjectIR full = scan();
+    const std::map<fs::path, ino_t> after = recordInodes(root.path());
+    for (const auto& [record, inode] : written)
+        EXPECT_EQ(after.at(record), inode) << record << " was written again";
+    ProjectCache::clearAll();
+    const ProjectIR cold = scan();
+    EXPECT_EQ(full.symbols, cold.symbols);
+    EXPECT_EQ(full.diagnostics, cold.diagnostics);
+}
+
+TEST(WarmScanLedger, TemporariesLeftBehindAreRemovedByTheNextScanButNotWhileAnotherRuns) {
+    ScopedTestHome home;
+    TempDir root;
+    writeFile(root / "main.py", "def main():\n    pass\n");
+    SymbolScanner scanner = SymbolScanner::withDefaultPlugins();
+    auto scan = [&] { scanner.scanProject(root.path(), {}, 200, 4, std::nullopt); };
+    scan();
+    const fs::path files = ProjectCache::fileRecordURL(root.path(), "")->parent_path();
+    const fs::path leftovers[] = {files / (sha256Hex("main.py") + ".json.tmp-0123456789abcdef"),
+                                  files.parent_path() / "probes.bin.tmp-fedcba9876543210"};
+    {
+        ProjectScanLock running(root.path()); // another scan of the project, still writing
+        for (const fs::path& leftover : leftovers) writeFile(leftover, "cut short");
+        scan();
+        for (const fs::path& leftover : leftovers) EXPECT_TRUE(fs::exists(leftover)) << leftover;
+    }
+    scan();
+    for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    EXPECT_TRUE(ProjectCache::loadFile(root.path(), "main.py"));
 }
