@@ -256,7 +256,7 @@ private:
     void storeUnfinishedLedger() {
         if (!recordsFolder_ || !ledgerBehind_) return;
         const auto start = std::chrono::steady_clock::now();
-        ProjectCache::saveProbeLedger(freshProbes_.withEntriesOf(storedProbes_), root_);
+        ProjectCache::saveProbeLedgerBytes(freshProbes_.encodeWithEntriesOf(storedProbes_), root_);
         ledgerBehind_ = false;
         lastLedgerStore_ = std::chrono::steady_clock::now();
         ledgerStoreCost_ = lastLedgerStore_ - start;

@@ -273,8 +273,12 @@ ProbeLedger loadProbeLedger(const fs::path& projectRoot) {
 }
 
 bool saveProbeLedger(const ProbeLedger& ledger, const fs::path& projectRoot) {
+    return saveProbeLedgerBytes(ledger.encode(), projectRoot);
+}
+
+bool saveProbeLedgerBytes(std::string_view bytes, const fs::path& projectRoot) {
     auto file = probeLedgerURL(projectRoot);
-    return file && saveBytes(ledger.encode(), *file);
+    return file && saveBytes(bytes, *file);
 }
 
 bool invalidateProject(const fs::path& projectRoot) {

@@ -63,6 +63,8 @@ bool saveBytes(std::string_view bytes, const fs::path& file);
 /// An empty ledger when there is none or it is damaged.
 ProbeLedger loadProbeLedger(const fs::path& projectRoot);
 bool saveProbeLedger(const ProbeLedger& ledger, const fs::path& projectRoot);
+/// Stores bytes a ledger encoded.
+bool saveProbeLedgerBytes(std::string_view bytes, const fs::path& projectRoot);
 
 /// Empties the project's cache, leaving its folder and an empty "files" folder. False when it
 /// could not be emptied (a folder that cannot be written, say): then nothing stored for the

@@ -205,6 +205,31 @@ TEST(WarmScanLedger, ReadsBackWhatItStoresAndKnowsNothingWhenDamaged) {
     EXPECT_EQ(ProbeLedger::decode(huge).fileCount(), 0u);
 }
 
+TEST(WarmScanLedger, AnUnfinishedScansLedgerKeepsTheOlderEntriesOfFilesItHasNotAnalysed) {
+    const fs::path root = "/project";
+    ProbeLedger older;
+    older.add("a.py", 1, {{"/project/old.py", true}}, root);
+    older.add("d.py", 2, {{"/project/unused-by-a.py", false}, {"/project/shared.py", true}}, root);
+    ProbeLedger fresh;
+    fresh.add("a.py", 3, {{"/project/shared.py", false}}, root);
+    fresh.add("e.py", 4, {}, root);
+
+    const ProbeLedger merged = ProbeLedger::decode(fresh.encodeWithEntriesOf(older));
+    ASSERT_EQ(merged.fileCount(), 3u);
+    EXPECT_EQ(merged.pathCount(), 3u) << "a path only the replaced entry of a.py used is dropped";
+    auto probesOf = [&](const std::string& relPath) {
+        std::vector<std::pair<fs::path, bool>> probes;
+        for (std::uint32_t probe : merged.find(relPath)->probes) probes.emplace_back(merged.pathAt(probe >> 1, root), probe & 1);
+        return probes;
+    };
+    EXPECT_EQ(merged.find("a.py")->recordDigest, 3u);
+    EXPECT_EQ(probesOf("a.py"), (std::vector<std::pair<fs::path, bool>>{{"/project/shared.py", false}}));
+    EXPECT_EQ(merged.find("d.py")->recordDigest, 2u);
+    EXPECT_EQ(probesOf("d.py"),
+              (std::vector<std::pair<fs::path, bool>>{{"/project/unused-by-a.py", false}, {"/project/shared.py", true}}));
+    EXPECT_EQ(merged.find("e.py")->recordDigest, 4u);
+}
+
 namespace {
 
 /// The inode of every record file: a record written again is a new file under the old name.
