@@ -2,15 +2,14 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/RecordEncoding.h"
+#include "Cache/TemporarySibling.h"
 #include "Support/FileBytes.h"
 #include "Support/Paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -29,8 +28,6 @@ ProjectCacheMeta projectCacheMetaFromJson(const Json& value) {
 namespace ProjectCache {
 
 namespace {
-
-constexpr std::string_view kTemporaryMarker = ".tmp-";
 
 /// Only absolute settings count: a relative one would scatter caches over working folders.
 std::optional<fs::path> absoluteFolderFromEnvironment(const char* variable) {
@@ -123,68 +120,6 @@ auto loadDocument(const fs::path& file, Decode decode) -> std::optional<decltype
 ProjectCacheMeta decodeProjectCacheMeta(std::string_view bytes) {
     return projectCacheMetaFromJson(json_fields::parse(bytes));
 }
-
-/// A file created next to its target, exclusively and under a name nobody can foretell, so that
-/// whatever was planted at a name it might take (a link to a file elsewhere, say) is never
-/// written through. Removed again unless it was moved over the target.
-class TemporarySibling {
-public:
-    explicit TemporarySibling(const fs::path& target) : target_(target) {
-        for (int attempt = 0; attempt < kAttempts && fd_ < 0; ++attempt) {
-            std::optional<fs::path> name = unpredictableSiblingName(target);
-            if (!name) return;
-            fd_ = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-            if (fd_ >= 0) path_ = std::move(*name);
-            else if (errno != EEXIST) return;
-        }
-    }
-    ~TemporarySibling() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!path_.empty() && !moved_) ::unlink(path_.c_str());
-    }
-    TemporarySibling(const TemporarySibling&) = delete;
-    TemporarySibling& operator=(const TemporarySibling&) = delete;
-
-    bool writeAndClose(std::string_view bytes) {
-        if (fd_ < 0) return false;
-        bool written = true;
-        for (std::size_t done = 0; written && done < bytes.size();) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            written = n > 0;
-            if (written) done += static_cast<std::size_t>(n);
-        }
-        const bool closed = ::close(fd_) == 0;
-        fd_ = -1;
-        return closed && written;
-    }
-
-    bool moveOverTarget() {
-        std::error_code ec;
-        fs::rename(path_, target_, ec);
-        moved_ = !ec;
-        return moved_;
-    }
-
-private:
-    static constexpr int kAttempts = 16;
-
-    /// "<target>.tmp-" and 16 random hexadecimal digits; nothing when no randomness can be had.
-    static std::optional<fs::path> unpredictableSiblingName(const fs::path& target) {
-        std::uint64_t random = 0;
-        if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return std::nullopt;
-        char digits[17];
-        std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
-        fs::path name = target;
-        name += std::string(kTemporaryMarker) + digits;
-        return name;
-    }
-
-    fs::path target_;
-    fs::path path_;
-    int fd_ = -1;
-    bool moved_ = false;
-};
 
 /// Readers (and a crash at any point) see the previous complete file or the new one. No
 /// fsync: after a power loss a torn file only ever decodes as a miss.
@@ -293,18 +228,36 @@ bool invalidateProject(const fs::path& projectRoot) {
 
 std::optional<fs::path> projectFolderURL(const fs::path& projectRoot) { return projectDirURL(projectRoot); }
 
+namespace {
+
+/// Removes the entries of one folder whose names mark them as temporaries; tells whether there
+/// were any. Read with readdir and removed relative to the folder opened: the records folder
+/// holds a record per source file.
+bool removeTemporariesIn(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (std::string_view(entry->d_name).find(kTemporaryMarker) == std::string_view::npos) continue;
+        found = true;
+        ::unlinkat(fd, entry->d_name, 0); // a link goes, not what it points to; a folder stays
+    }
+    ::closedir(entries);
+    return found;
+}
+
+} // namespace
+
 void removeLeftoverTemporaries(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
-    if (!folder) return;
-    for (const fs::path& where : {*folder, *folder / "files"}) {
-        std::error_code ec;
-        for (fs::directory_iterator entry(where, ec), end; !ec && entry != end; entry.increment(ec)) {
-            const std::string name = entry->path().filename().native();
-            if (name.find(kTemporaryMarker) == std::string::npos) continue;
-            std::error_code ignored;
-            fs::remove(entry->path(), ignored); // a link goes, not what it points to
-        }
-    }
+    // Every scan keeps a temporary mark in the project folder while it runs, so a clean one
+    // leaves none there, and the records folder need not be read.
+    if (folder && removeTemporariesIn(*folder)) removeTemporariesIn(*folder / "files");
 }
 
 void clearAll() {

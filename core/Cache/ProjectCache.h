@@ -4,9 +4,9 @@
 //   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/files/<sha256 of relPath>.json
 //   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/probes.bin (what the records' imports depended on)
 // Nothing here throws or reports: loads give nothing, stores do nothing on failure. Every
-// write replaces its file atomically, so readers (and crashes) never see a torn record; its
-// temporary sibling ("<name>.tmp-<random>") is created exclusively, never through a link, and
-// no folder is created through a link inside the cache root.
+// write replaces its file atomically, so readers (and crashes) never see a torn record, through
+// a TemporarySibling, which never writes through a link; no folder is created through a link
+// inside the cache root either.
 
 #include "Cache/CachedFileResult.h"
 #include "Cache/ProbeLedger.h"
@@ -72,8 +72,8 @@ bool saveProbeLedgerBytes(std::string_view bytes, const fs::path& projectRoot);
 bool invalidateProject(const fs::path& projectRoot);
 /// The project's folder, created with its "files" folder if missing; nothing when it cannot be had.
 std::optional<fs::path> projectFolderURL(const fs::path& projectRoot);
-/// Removes the temporaries that writes cut short left in the project's cache. Only safe while
-/// no other scan of the project writes (see ProjectScanLock).
+/// Removes the temporaries that writes cut short left in the project's cache (links are removed,
+/// not followed). Only safe while no scan of the project writes (see ProjectScanLock).
 void removeLeftoverTemporaries(const fs::path& projectRoot);
 /// Empties the whole cache, leaving the cache root present and empty.
 void clearAll();

@@ -1,11 +1,15 @@
 #pragma once
 // Held by a scan for as long as it writes a project's cache: a shared lock on the project's
-// cache folder, so that scans of one project can run at once. A scan that finds no other
-// holding it first removes the temporaries that a killed scan left behind; a running scan's
-// temporaries are never taken from under it. A folder that cannot be locked (or had) leaves
-// the leftovers for a later scan.
+// cache folder, so that scans of one project can run at once, and a temporary mark of its own
+// in that folder ("scanning.tmp-…"), removed when the scan ends. A scan that finds no other
+// holding the lock and a temporary in the folder follows one that was killed, and first
+// removes every temporary that one left; a running scan's temporaries are never taken from
+// under it. A folder that cannot be locked (or had) leaves any leftovers for a later scan.
+
+#include "Cache/TemporarySibling.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace lanternmoth {
 
@@ -18,6 +22,7 @@ public:
 
 private:
     int folder_ = -1;
+    std::optional<TemporarySibling> mark_;
 };
 
 } // namespace lanternmoth

@@ -3,6 +3,7 @@
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
 #include "Cache/ProjectScanLock.h"
+#include "support/ChildProcess.h"
 #include "support/ModelPrinters.h"
 #include "support/TempDir.h"
 #include "SymbolScanner.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <functional>
@@ -277,7 +280,7 @@ TEST(WarmScanLedger, AScanCancelledHalfWayHasItsRecordsReusedByTheNext) {
     EXPECT_EQ(full.diagnostics, cold.diagnostics);
 }
 
-TEST(WarmScanLedger, TemporariesLeftBehindAreRemovedByTheNextScanButNotWhileAnotherRuns) {
+TEST(WarmScanLedger, TemporariesOfAKilledScanAreRemovedByTheNextButNotWhileAnotherRuns) {
     ScopedTestHome home;
     TempDir root;
     writeFile(root / "main.py", "def main():\n    pass\n");
@@ -289,11 +292,19 @@ TEST(WarmScanLedger, TemporariesLeftBehindAreRemovedByTheNextScanButNotWhileAnot
                                   files.parent_path() / "probes.bin.tmp-fedcba9876543210"};
     {
         ProjectScanLock running(root.path()); // another scan of the project, still writing
-        for (const fs::path& leftover : leftovers) writeFile(leftover, "cut short");
+        ChildProcess killed([&](int) {        // and one killed while it wrote
+            ProjectScanLock scanning(root.path());
+            for (const fs::path& leftover : leftovers) writeFile(leftover, "cut short");
+            raise(SIGKILL);
+            return 0;
+        });
+        ASSERT_EQ(killed.wait().signal, SIGKILL);
         scan();
         for (const fs::path& leftover : leftovers) EXPECT_TRUE(fs::exists(leftover)) << leftover;
     }
     scan();
     for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
     EXPECT_TRUE(ProjectCache::loadFile(root.path(), "main.py"));
+    for (const auto& entry : fs::directory_iterator(files.parent_path()))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
 }
