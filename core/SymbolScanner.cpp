@@ -2,6 +2,7 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "Cache/ProjectScanLock.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
 #include "Pipeline/BatchRunner.h"
@@ -75,6 +76,11 @@ constexpr std::size_t kLinkChunkSize = 256;
 constexpr std::chrono::milliseconds kSlowFilePoll{100};
 constexpr std::chrono::milliseconds kSlowFileAge{1000};
 constexpr double kMaxReservedSymbolsPerFile = 64;
+/// The probe ledger is stored again as batches finish, so that a killed scan's records are
+/// reused: at most every 250 ms, and with at least 20 times its last store's time in between,
+/// since a store costs time in proportion to the whole project.
+constexpr std::chrono::milliseconds kLedgerStoreInterval{250};
+constexpr int kLedgerStoreCostFactor = 20;
 
 /// The bytes of the root's "tsconfig.json", else of its "jsconfig.json", hashed as stored.
 std::optional<std::string> tsconfigHash(const fs::path& root) {
@@ -102,13 +108,15 @@ std::string cacheKeyHash(const std::vector<PluginPtr>& active, const Lanternmoth
     }
 }
 
-void alignCache(const fs::path& root, const std::string& keyHash) {
-    // Only metadata that loads and matches vouches for the stored records: under a missing or
-    // damaged "meta.json" they may come from another key (another tsconfig, say). On a first
-    // scan there is nothing to empty.
+/// Whether the project's stored records, metadata and ledger may be used by this scan. Only
+/// metadata that loads and matches vouches for them: under a missing or damaged "meta.json"
+/// they may come from another key (another tsconfig, say). A cache that cannot be emptied
+/// then (a folder that cannot be written) keeps what another key made, and is not used.
+bool alignCache(const fs::path& root, const std::string& keyHash) {
     if (auto meta = ProjectCache::loadMeta(root); !meta || meta->schema != kCacheSchema || meta->keyHash != keyHash)
-        ProjectCache::invalidateProject(root);
+        if (!ProjectCache::invalidateProject(root)) return false;
     ProjectCache::saveMeta({kCacheSchema, keyHash, nowReferenceSeconds()}, root);
+    return true;
 }
 
 /// One scan's state; lives on the scanning thread and is dropped when the scan ends.
@@ -129,19 +137,39 @@ public:
 
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::optional<TSConfigResolver> tsconfig = TSConfigResolver::loadIfPresent(root_);
-        alignCache(root_, cacheKeyHash(active_, config, tsconfigHash(root_)));
-        const ProbeLedger storedProbes = ProjectCache::loadProbeLedger(root_);
-        ProbeAnswers probeAnswers(storedProbes, root_);
+        // Without a usable cache the scan runs as with no cache folder: records stay in memory.
+        const bool cacheUsable = alignCache(root_, cacheKeyHash(active_, config, tsconfigHash(root_)));
+        std::optional<ProjectScanLock> lock;
+        if (cacheUsable) {
+            lock.emplace(root_);
+            storedProbes_ = ProjectCache::loadProbeLedger(root_);
+            recordsFolder_ = ProjectCache::recordsFolderURL(root_);
+        }
+        ProbeAnswers probeAnswers(storedProbes_, root_);
 
         const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
-        recordsFolder_ = ProjectCache::recordsFolderURL(root_);
         ParseAdmission parseAdmission(parseMemoryBudget(MemoryBounds::ofThisProcess()));
         FileStepContext context{root_,         recordsFolder_, &pluginByExt,   tsconfig ? &*tsconfig : nullptr,
-                                isCancelled_, &storedProbes,  &probeAnswers, &parseAdmission};
+                                isCancelled_, &storedProbes_, &probeAnswers, &parseAdmission};
         WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
+        try {
+            walkAndLink(runner, pool, context, pluginByExt, batchSize);
+        } catch (...) {
+            // Whatever ended the scan, the records it finished are vouched for, so that the
+            // next scan reuses them.
+            for (const BatchRunner::Outcome& outcome : runner.cancelAndDrain()) noteStored(outcome);
+            storeUnfinishedLedger();
+            throw;
+        }
+        storeProbeLedger();
+        return std::move(model_);
+    }
 
+private:
+    void walkAndLink(BatchRunner& runner, WorkerPool& pool, const FileStepContext& context,
+                     const PluginByExt& pluginByExt, std::int64_t batchSize) {
         const std::size_t batchLimit = static_cast<std::size_t>(std::max<std::int64_t>(batchSize, 1));
         std::vector<EnumeratedFile> batch;
         batch.reserve(batchLimit);
@@ -154,18 +182,11 @@ public:
                 std::this_thread::yield();
             }
         });
-        if (!finished) {
-            runner.cancelAndDrain();
-            throw SymbolScannerError::cancelled();
-        }
+        if (!finished) throw SymbolScannerError::cancelled();
         flush(runner, batch, 0);
-
         linkCalls(pool, context);
-        storeProbeLedger(storedProbes);
-        return std::move(model_);
     }
 
-private:
     void report(ScanPhase phase, std::int64_t processed, std::optional<std::string> currentPath) const {
         if (progress_) progress_(ScanProgress{phase, processed, std::max<std::int64_t>(total_, 1), std::move(currentPath)});
     }
@@ -183,9 +204,10 @@ private:
             while ((finished = runner.takeFinished(kSlowFilePoll)).empty())
                 if (auto slow = runner.nextSlowFile(kSlowFileAge)) report(ScanPhase::parsing, finishedFiles_, *slow);
             outstanding_ -= finished.size();
-            for (BatchRunner::Outcome& outcome : finished) {
+            for (std::size_t i = 0; i < finished.size(); ++i) {
+                BatchRunner::Outcome& outcome = finished[i];
                 if (outcome.error) {
-                    runner.cancelAndDrain();
+                    for (std::size_t later = i + 1; later < finished.size(); ++later) noteStored(finished[later]);
                     std::rethrow_exception(outcome.error);
                 }
                 ++finishedFiles_;
@@ -194,6 +216,7 @@ private:
             }
         }
         reserveSymbols();
+        storeLedgerNowAndThen();
     }
 
     /// Sizes the symbol map once from the first merged files, so that it is not rebuilt over
@@ -212,7 +235,7 @@ private:
         FileStepResult& result = outcome.result;
         CachedFileResult& record = *result.record;
         if (result.reused) reusedFiles_.push_back(relPath);
-        else if (result.stored) freshProbes_.add(relPath, result.recordDigest, result.probes, root_);
+        else noteStored(outcome);
         while (!outcome.symbols.empty()) {
             auto inserted = model_.symbols.insert(outcome.symbols.extract(outcome.symbols.begin()));
             if (!inserted.inserted) inserted.position->second = std::move(inserted.node.mapped());
@@ -228,13 +251,40 @@ private:
         }
     }
 
+    /// The ledger entry of a record this scan analysed afresh and stored.
+    void noteStored(const BatchRunner::Outcome& outcome) {
+        const FileStepResult& result = outcome.result;
+        if (outcome.error || !result.record || !result.stored || result.reused) return;
+        freshProbes_.add(outcome.file.relPath, result.recordDigest, result.probes, root_);
+        ledgerBehind_ = true;
+    }
+
     /// What this scan's records depend on: the fresh entries and those of the reused records.
     /// Left as it is when no record was analysed afresh and none was dropped.
-    void storeProbeLedger(const ProbeLedger& storedProbes) {
-        if (freshProbes_.fileCount() == 0 && reusedFiles_.size() == storedProbes.fileCount()) return;
+    void storeProbeLedger() {
+        if (!recordsFolder_) return;
+        if (freshProbes_.fileCount() == 0 && reusedFiles_.size() == storedProbes_.fileCount()) return;
         ProbeLedger ledger = std::move(freshProbes_);
-        for (const std::string& relPath : reusedFiles_) ledger.carryOver(relPath, storedProbes, *storedProbes.find(relPath));
+        for (const std::string& relPath : reusedFiles_)
+            ledger.carryOver(relPath, storedProbes_, *storedProbes_.find(relPath));
         ProjectCache::saveProbeLedger(ledger, root_);
+    }
+
+    /// While the scan runs, the stored entries of the files it has not analysed afresh (yet)
+    /// still hold for their records, so they are kept along with the fresh ones.
+    void storeUnfinishedLedger() {
+        if (!recordsFolder_ || !ledgerBehind_) return;
+        const auto start = std::chrono::steady_clock::now();
+        ProjectCache::saveProbeLedgerBytes(freshProbes_.encodeWithEntriesOf(storedProbes_), root_);
+        ledgerBehind_ = false;
+        lastLedgerStore_ = std::chrono::steady_clock::now();
+        ledgerStoreCost_ = lastLedgerStore_ - start;
+    }
+
+    void storeLedgerNowAndThen() {
+        const auto pause = std::max<std::chrono::steady_clock::duration>(kLedgerStoreInterval,
+                                                                         kLedgerStoreCostFactor * ledgerStoreCost_);
+        if (ledgerBehind_ && std::chrono::steady_clock::now() - lastLedgerStore_ >= pause) storeUnfinishedLedger();
     }
 
     /// The call edges of one chunk of files, gathered on the workers; the model is only read
@@ -340,10 +390,16 @@ private:
     std::size_t outstanding_ = 0;
     std::vector<ResolutionDiagnostic> diagnostics_;
     std::unordered_map<std::string, CachedFileResult> unstored_;
+    /// What the stored records depended on, as the scan found it (empty without a usable cache).
+    ProbeLedger storedProbes_;
     /// The ledger entries of the records this scan analysed afresh and stored, and the files
     /// whose stored records (and entries) it reused.
     ProbeLedger freshProbes_;
     std::vector<std::string> reusedFiles_;
+    /// Whether fresh entries came in since the ledger was last stored.
+    bool ledgerBehind_ = false;
+    std::chrono::steady_clock::time_point lastLedgerStore_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration ledgerStoreCost_{};
 };
 
 } // namespace

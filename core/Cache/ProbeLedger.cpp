@@ -115,16 +115,41 @@ ProbeLedger ProbeLedger::decode(std::string_view bytes) {
     return ledger;
 }
 
-std::string ProbeLedger::encode() const {
+std::string ProbeLedger::encode() const { return encodeWithEntriesOf(ProbeLedger{}); }
+
+std::string ProbeLedger::encodeWithEntriesOf(const ProbeLedger& older) const {
+    // The older paths in use get the indices after this ledger's own, in the order first used.
+    std::vector<std::pair<const std::string*, const Entry*>> carried;
+    std::vector<std::uint32_t> olderIndex(older.paths_.size(), kNoIndex);
+    std::vector<std::uint32_t> olderPathsUsed;
+    for (const auto& [relPath, entry] : older.files_) {
+        if (files_.contains(relPath)) continue;
+        carried.emplace_back(&relPath, &entry);
+        for (std::uint32_t probe : entry.probes) {
+            std::uint32_t& index = olderIndex[probe >> 1];
+            if (index != kNoIndex) continue;
+            index = static_cast<std::uint32_t>(paths_.size() + olderPathsUsed.size());
+            olderPathsUsed.push_back(probe >> 1);
+        }
+    }
     std::string out(kMagic);
-    put(out, static_cast<std::uint32_t>(paths_.size()));
+    put(out, static_cast<std::uint32_t>(paths_.size() + olderPathsUsed.size()));
     for (const std::string& path : paths_) putText(out, path);
-    put(out, static_cast<std::uint32_t>(files_.size()));
-    for (const auto& [relPath, entry] : files_) {
+    for (std::uint32_t used : olderPathsUsed) putText(out, older.paths_[used]);
+    put(out, static_cast<std::uint32_t>(files_.size() + carried.size()));
+    // Probes go out a whole entry at a time: a ledger holds hundreds of thousands of them.
+    auto putEntry = [&](const std::string& relPath, std::uint64_t recordDigest, const std::vector<std::uint32_t>& probes) {
         putText(out, relPath);
-        put(out, entry.recordDigest);
-        put(out, static_cast<std::uint32_t>(entry.probes.size()));
-        for (std::uint32_t probe : entry.probes) put(out, probe);
+        put(out, recordDigest);
+        put(out, static_cast<std::uint32_t>(probes.size()));
+        out.append(reinterpret_cast<const char*>(probes.data()), probes.size() * sizeof(std::uint32_t));
+    };
+    for (const auto& [relPath, entry] : files_) putEntry(relPath, entry.recordDigest, entry.probes);
+    std::vector<std::uint32_t> mapped;
+    for (const auto& [relPath, entry] : carried) {
+        mapped.clear();
+        for (std::uint32_t probe : entry->probes) mapped.push_back(olderIndex[probe >> 1] << 1 | (probe & 1));
+        putEntry(*relPath, entry->recordDigest, mapped);
     }
     return out;
 }

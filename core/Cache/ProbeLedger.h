@@ -29,6 +29,10 @@ public:
     /// Nothing known on any damage, so that every record is analysed again.
     static ProbeLedger decode(std::string_view bytes);
     std::string encode() const;
+    /// The bytes of this ledger together with the entries of `older` for the files it has none
+    /// for (what a scan that has not finished can vouch for), keeping only the older paths those
+    /// entries use.
+    std::string encodeWithEntriesOf(const ProbeLedger& older) const;
 
     const Entry* find(const std::string& relPath) const;
     /// Paths inside the project are kept relative to its root.

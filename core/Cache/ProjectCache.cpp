@@ -2,14 +2,14 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/RecordEncoding.h"
+#include "Cache/TemporarySibling.h"
 #include "Support/FileBytes.h"
 #include "Support/Paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -51,6 +51,20 @@ bool ensureFolder(const fs::path& folder) {
     return fs::is_directory(folder, ec);
 }
 
+bool isRealFolder(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+/// A folder inside the cache root: only a real folder counts, never a link, so that nothing is
+/// created or written through a link planted in the cache (whatever it points to).
+bool ensureOwnFolder(const fs::path& folder) {
+    if (isRealFolder(folder)) return true;
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+    return isRealFolder(folder);
+}
+
 fs::path cacheRootPath(const fs::path& dataFolder) { return dataFolder / "Lanternmoth" / "cache" / "v2"; }
 
 /// The project folder's name. A scan asks for it several times per file, so each thread keeps
@@ -64,14 +78,18 @@ const std::string& projectFolderName(const fs::path& projectRoot) {
     return lastName;
 }
 
+fs::path projectFolderPath(const fs::path& dataFolder, const fs::path& projectRoot) {
+    return cacheRootPath(dataFolder) / projectFolderName(projectRoot);
+}
+
 std::optional<fs::path> projectDirURL(const fs::path& projectRoot) {
     auto data = userDataFolder();
     if (!data) return std::nullopt;
-    fs::path folder = cacheRootPath(*data) / projectFolderName(projectRoot);
-    // When "files" is there, so is every folder above it: one probe in the common case.
-    std::error_code ec;
-    if (fs::is_directory(folder / "files", ec)) return folder;
-    if (!cacheRootURL() || !ensureFolder(folder) || !ensureFolder(folder / "files")) return std::nullopt;
+    fs::path folder = projectFolderPath(*data, projectRoot);
+    // The project folder is checked before "files" is made in it: were it a link, "files"
+    // would land wherever the link points.
+    if (isRealFolder(folder) && isRealFolder(folder / "files")) return folder;
+    if (!cacheRootURL() || !ensureOwnFolder(folder) || !ensureOwnFolder(folder / "files")) return std::nullopt;
     return folder;
 }
 
@@ -103,51 +121,6 @@ ProjectCacheMeta decodeProjectCacheMeta(std::string_view bytes) {
     return projectCacheMetaFromJson(json_fields::parse(bytes));
 }
 
-/// A file next to its target that is removed again unless it was moved over the target.
-class TemporarySibling {
-public:
-    explicit TemporarySibling(const fs::path& target) : target_(target), path_(uniqueSiblingName(target)) {}
-    ~TemporarySibling() {
-        std::error_code ec;
-        if (!moved_) fs::remove(path_, ec);
-    }
-    TemporarySibling(const TemporarySibling&) = delete;
-    TemporarySibling& operator=(const TemporarySibling&) = delete;
-
-    bool write(std::string_view bytes) const {
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0) return false;
-        bool written = true;
-        for (std::size_t done = 0; written && done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            written = n > 0;
-            if (written) done += static_cast<std::size_t>(n);
-        }
-        return ::close(fd) == 0 && written;
-    }
-
-    bool moveOverTarget() {
-        std::error_code ec;
-        fs::rename(path_, target_, ec);
-        moved_ = !ec;
-        return moved_;
-    }
-
-private:
-    /// Unique across the threads of this process and across processes sharing the cache.
-    static fs::path uniqueSiblingName(const fs::path& target) {
-        static std::atomic<std::uint64_t> counter{0};
-        fs::path name = target;
-        name += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-        return name;
-    }
-
-    fs::path target_;
-    fs::path path_;
-    bool moved_ = false;
-};
-
 /// Readers (and a crash at any point) see the previous complete file or the new one. No
 /// fsync: after a power loss a torn file only ever decodes as a miss.
 std::optional<std::string> encodeDocument(const Json& document) {
@@ -161,11 +134,6 @@ std::optional<std::string> encodeDocument(const Json& document) {
 bool saveDocument(const Json& document, const fs::path& file) {
     std::optional<std::string> bytes = encodeDocument(document);
     return bytes && saveBytes(*bytes, file);
-}
-
-void removeEverything(const fs::path& folder) {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
 }
 
 } // namespace
@@ -229,7 +197,7 @@ std::optional<std::string> encodeRecord(const CachedFileResult& record) { return
 
 bool saveBytes(std::string_view bytes, const fs::path& file) {
     TemporarySibling temporary(file);
-    return temporary.write(bytes) && temporary.moveOverTarget();
+    return temporary.writeAndClose(bytes) && temporary.moveOverTarget();
 }
 
 ProbeLedger loadProbeLedger(const fs::path& projectRoot) {
@@ -240,21 +208,63 @@ ProbeLedger loadProbeLedger(const fs::path& projectRoot) {
 }
 
 bool saveProbeLedger(const ProbeLedger& ledger, const fs::path& projectRoot) {
-    auto file = probeLedgerURL(projectRoot);
-    return file && saveBytes(ledger.encode(), *file);
+    return saveProbeLedgerBytes(ledger.encode(), projectRoot);
 }
 
-void invalidateProject(const fs::path& projectRoot) {
+bool saveProbeLedgerBytes(std::string_view bytes, const fs::path& projectRoot) {
+    auto file = probeLedgerURL(projectRoot);
+    return file && saveBytes(bytes, *file);
+}
+
+bool invalidateProject(const fs::path& projectRoot) {
+    auto data = userDataFolder();
+    if (!data) return false;
+    // Whatever is at the folder's name goes; a link is removed, not what it points to.
+    std::error_code ec;
+    fs::remove_all(projectFolderPath(*data, projectRoot), ec);
+    if (ec) return false;
+    return projectDirURL(projectRoot).has_value(); // back as an empty folder with an empty "files" folder
+}
+
+std::optional<fs::path> projectFolderURL(const fs::path& projectRoot) { return projectDirURL(projectRoot); }
+
+namespace {
+
+/// Removes the entries of one folder whose names mark them as temporaries; tells whether there
+/// were any. Read with readdir and removed relative to the folder opened: the records folder
+/// holds a record per source file.
+bool removeTemporariesIn(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = ::readdir(entries)) {
+        if (std::string_view(entry->d_name).find(kTemporaryMarker) == std::string_view::npos) continue;
+        found = true;
+        ::unlinkat(fd, entry->d_name, 0); // a link goes, not what it points to; a folder stays
+    }
+    ::closedir(entries);
+    return found;
+}
+
+} // namespace
+
+void removeLeftoverTemporaries(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
-    if (!folder) return;
-    removeEverything(*folder);
-    projectDirURL(projectRoot); // back as an empty folder with an empty "files" folder
+    // Every scan keeps a temporary mark in the project folder while it runs, so a clean one
+    // leaves none there, and the records folder need not be read.
+    if (folder && removeTemporariesIn(*folder)) removeTemporariesIn(*folder / "files");
 }
 
 void clearAll() {
     auto root = cacheRootURL();
     if (!root) return;
-    removeEverything(*root);
+    std::error_code ec;
+    fs::remove_all(*root, ec);
     cacheRootURL(); // the settings window shows the root, so it stays present
 }
 

@@ -4,7 +4,9 @@
 //   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/files/<sha256 of relPath>.json
 //   $XDG_DATA_HOME/Lanternmoth/cache/v2/<sha256 of root path>/probes.bin (what the records' imports depended on)
 // Nothing here throws or reports: loads give nothing, stores do nothing on failure. Every
-// write replaces its file atomically, so readers (and crashes) never see a torn record.
+// write replaces its file atomically, so readers (and crashes) never see a torn record, through
+// a TemporarySibling, which never writes through a link; no folder is created through a link
+// inside the cache root either.
 
 #include "Cache/CachedFileResult.h"
 #include "Cache/ProbeLedger.h"
@@ -61,9 +63,18 @@ bool saveBytes(std::string_view bytes, const fs::path& file);
 /// An empty ledger when there is none or it is damaged.
 ProbeLedger loadProbeLedger(const fs::path& projectRoot);
 bool saveProbeLedger(const ProbeLedger& ledger, const fs::path& projectRoot);
+/// Stores bytes a ledger encoded.
+bool saveProbeLedgerBytes(std::string_view bytes, const fs::path& projectRoot);
 
-/// Empties the project's cache, leaving its folder and an empty "files" folder.
-void invalidateProject(const fs::path& projectRoot);
+/// Empties the project's cache, leaving its folder and an empty "files" folder. False when it
+/// could not be emptied (a folder that cannot be written, say): then nothing stored for the
+/// project may be trusted.
+bool invalidateProject(const fs::path& projectRoot);
+/// The project's folder, created with its "files" folder if missing; nothing when it cannot be had.
+std::optional<fs::path> projectFolderURL(const fs::path& projectRoot);
+/// Removes the temporaries that writes cut short left in the project's cache (links are removed,
+/// not followed). Only safe while no scan of the project writes (see ProjectScanLock).
+void removeLeftoverTemporaries(const fs::path& projectRoot);
 /// Empties the whole cache, leaving the cache root present and empty.
 void clearAll();
 

@@ -2,6 +2,8 @@
 
 #include "SymbolScanner.h"
 
+#include <utility>
+
 namespace lanternmoth {
 
 namespace {
@@ -65,12 +67,12 @@ std::optional<std::string> BatchRunner::nextSlowFile(std::chrono::milliseconds a
     return std::nullopt;
 }
 
-void BatchRunner::cancelAndDrain() {
+std::vector<BatchRunner::Outcome> BatchRunner::cancelAndDrain() {
     std::unique_lock lock(mutex_);
     batchCancelled_ = true;
     outcomeAvailable_.wait(lock, [&] { return outstanding_ == finished_.size(); });
     outstanding_ = 0;
-    finished_.clear();
+    return std::exchange(finished_, {});
 }
 
 BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {

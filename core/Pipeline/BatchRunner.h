@@ -48,9 +48,9 @@ public:
     /// The file whose step has been in work longest, once that is at least `age`; each file is
     /// named once.
     std::optional<std::string> nextSlowFile(std::chrono::milliseconds age);
-    /// Makes every step of the batch that has not started yet end as cancelled, and drops
-    /// all outcomes of the batch once its steps are over.
-    void cancelAndDrain();
+    /// Makes every step of the batch that has not started yet end as cancelled and, once its
+    /// steps are over, hands back the outcomes not taken yet.
+    std::vector<Outcome> cancelAndDrain();
 
 private:
     struct InWork {

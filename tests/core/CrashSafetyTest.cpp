@@ -69,6 +69,13 @@ void expectOnlyCompleteRecords(const fs::path& root, const std::string& when) {
     }
 }
 
+/// Whatever temporaries killed scans left, a scan after them removes.
+void expectNoTemporaries(const fs::path& root, const std::string& when) {
+    for (const fs::path& folder : {filesFolder(root).parent_path(), filesFolder(root)})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << when << ": " << entry.path();
+}
+
 /// Scans in a child process that is killed at a chosen moment.
 ChildProcess::Outcome scanUntilKilled(const fs::path& root, const std::function<void()>& killer,
                                       const std::function<void(const ScanProgress&)>& progress = {}) {
@@ -124,10 +131,14 @@ TEST_F(CrashSafety, ScansKilledAtAnyReportLeaveARecoverableCache) {
         const std::string when = "killed at report " + std::to_string(killAt);
         ASSERT_EQ(outcome.signal, SIGKILL) << when;
         expectOnlyCompleteRecords(root(), when);
-        if (round % 4 == 3) expectSameModel(scan(root()), reference_, "rescan, " + when);
+        if (round % 4 == 3) {
+            expectSameModel(scan(root()), reference_, "rescan, " + when);
+            expectNoTemporaries(root(), "rescan, " + when);
+        }
     }
     expectSameModel(scan(root()), reference_, "after the killed scans");
     expectOnlyCompleteRecords(root(), "after the rescan");
+    expectNoTemporaries(root(), "after the rescan");
 }
 
 TEST_F(CrashSafety, ScansKilledAtRandomMomentsLeaveARecoverableCache) {
@@ -141,7 +152,10 @@ TEST_F(CrashSafety, ScansKilledAtRandomMomentsLeaveARecoverableCache) {
         scanUntilKilled(root(), [&] { std::this_thread::sleep_for(after); });
         const std::string when = "killed after " + std::to_string(after.count()) + " us";
         expectOnlyCompleteRecords(root(), when);
-        if (round % 8 == 7) expectSameModel(scan(root()), reference_, "rescan, " + when);
+        if (round % 8 == 7) {
+            expectSameModel(scan(root()), reference_, "rescan, " + when);
+            expectNoTemporaries(root(), "rescan, " + when);
+        }
     }
 }
 

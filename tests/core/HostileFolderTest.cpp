@@ -9,13 +9,13 @@
 #include "support/AddressSpaceCap.h"
 #include "support/ChildProcess.h"
 #include "support/ModelPrinters.h"
+#include "support/OtherUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +30,6 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 const std::string kOddName = "odd\xff.py"; // not UTF-8
 
 std::string repeat(std::string_view text, std::size_t times) {
@@ -50,14 +49,6 @@ std::string bundle() {
     line += "0];";
     line += kTailDeclaration;
     return line;
-}
-
-/// Lets others read and enter everything (but what is locked on purpose), whatever the umask.
-void openToOthers(const fs::path& root) {
-    constexpr auto kOthers = fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(root, kOthers, fs::perm_options::add);
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (!entry.is_symlink()) fs::permissions(entry.path(), kOthers, fs::perm_options::add);
 }
 
 void makeSymlink(const fs::path& target, const fs::path& link) { fs::create_symlink(target, link); }
@@ -130,10 +121,6 @@ std::set<std::string> symbolsOf(const ProjectIR& model, const std::string& relPa
     for (const auto& [id, symbol] : model.symbols)
         if (id.starts_with(relPath + ":")) ids.insert(id);
     return ids;
-}
-
-void dropToNobody() {
-    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -59,6 +63,27 @@ private:
     const char* name_;
     std::optional<std::string> saved_;
 };
+
+/// The name of the first file created in `folder` while `work` runs.
+std::optional<std::string> firstCreatedIn(const fs::path& folder, const std::function<void()>& work) {
+    const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return std::nullopt;
+    work();
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t n = read(watch, buffer, sizeof buffer);
+    close(watch);
+    if (n < static_cast<ssize_t>(sizeof(inotify_event))) return std::nullopt;
+    return std::string(reinterpret_cast<const inotify_event*>(buffer)->name);
+}
+
+/// The name with its last run of digits counted up by one: where a counter would go next.
+std::string countedUp(std::string name) {
+    std::size_t end = name.find_last_of("0123456789");
+    if (end == std::string::npos) return name + "1";
+    std::size_t start = name.find_last_not_of("0123456789", end) + 1;
+    return name.substr(0, start) + std::to_string(std::stoull(name.substr(start, end + 1 - start)) + 1) +
+           name.substr(end + 1);
+}
 
 class ProjectCacheTest : public ::testing::Test {
 protected:
@@ -218,6 +243,52 @@ TEST_F(ProjectCacheTest, FailedSavesLeaveNoFilesBehind) {
     EXPECT_FALSE(ProjectCache::saveFile(sampleRecord(), kProject, "src/b.ts"));
 
     EXPECT_EQ(entriesOf(recordFile("src/a.ts").parent_path()), std::vector<fs::path>{recordFile("src/b.ts")});
+}
+
+TEST_F(ProjectCacheTest, WritesNeverGoThroughALinkPlantedWhereTheirTemporaryWillBe) {
+    TempDir elsewhere;
+    writeFile(elsewhere / "victim", "precious");
+    const fs::path record = recordFile("src/a.ts");
+    const fs::path files = record.parent_path();
+    const auto seen = firstCreatedIn(files, [&] { ASSERT_TRUE(ProjectCache::saveFile(sampleRecord(), kProject, "src/a.ts")); });
+    ASSERT_TRUE(seen) << "no temporary was seen";
+    ASSERT_TRUE(seen->starts_with(record.filename().string() + ".tmp-")) << *seen;
+    // The next write's temporary, were its name foreseeable from the last one's: one link to a
+    // file that exists, one to a file that does not.
+    const fs::path planted = files / countedUp(*seen);
+    fs::create_symlink(elsewhere / "victim", planted);
+    fs::create_symlink(elsewhere / "created", files / countedUp(countedUp(*seen)));
+
+    for (int write = 0; write < 2; ++write) ASSERT_TRUE(ProjectCache::saveFile(sampleRecord("new"), kProject, "src/a.ts"));
+
+    EXPECT_EQ(readFile(elsewhere / "victim"), "precious");
+    EXPECT_FALSE(fs::exists(elsewhere / "created"));
+    EXPECT_TRUE(fs::is_symlink(planted));
+    EXPECT_FALSE(fs::is_symlink(record));
+    EXPECT_EQ(ProjectCache::loadFile(kProject, "src/a.ts"), sampleRecord("new"));
+}
+
+TEST_F(ProjectCacheTest, NoFolderIsCreatedThroughALinkInTheCacheAndEmptyingReplacesTheLink) {
+    const fs::path files = recordFile("src/a.ts").parent_path();
+    const fs::path projectFolder = files.parent_path();
+    for (const fs::path& linked : {projectFolder, files}) {
+        SCOPED_TRACE(linked);
+        TempDir elsewhere;
+        fs::remove_all(projectFolder);
+        fs::create_directories(linked.parent_path());
+        fs::create_symlink(elsewhere.path(), linked);
+
+        EXPECT_FALSE(ProjectCache::loadMeta(kProject));
+        EXPECT_FALSE(ProjectCache::saveMeta({3, "key", 1}, kProject));
+        EXPECT_FALSE(ProjectCache::saveFile(sampleRecord(), kProject, "src/a.ts"));
+        EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+
+        EXPECT_TRUE(ProjectCache::invalidateProject(kProject));
+        EXPECT_TRUE(ProjectCache::saveFile(sampleRecord(), kProject, "src/a.ts"));
+        EXPECT_FALSE(fs::is_symlink(linked));
+        EXPECT_TRUE(fs::is_regular_file(recordFile("src/a.ts")));
+        EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+    }
 }
 
 TEST_F(ProjectCacheTest, ACacheRootThatCannotBeCreatedGivesNothing) {

@@ -1,11 +1,18 @@
 // A re-scan after the tree changed must give exactly the model a cold scan of the new tree
 // gives, while files whose imports cannot have changed keep their records.
+#include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "Cache/ProjectScanLock.h"
+#include "support/ChildProcess.h"
 #include "support/ModelPrinters.h"
 #include "support/TempDir.h"
 #include "SymbolScanner.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <functional>
@@ -199,4 +206,105 @@ TEST(WarmScanLedger, ReadsBackWhatItStoresAndKnowsNothingWhenDamaged) {
     const std::size_t countAt = bytes.find("d.py") + 4 + sizeof(std::uint64_t);
     huge.replace(countAt, sizeof(std::uint32_t), "\xff\xff\xff\xff");
     EXPECT_EQ(ProbeLedger::decode(huge).fileCount(), 0u);
+}
+
+TEST(WarmScanLedger, AnUnfinishedScansLedgerKeepsTheOlderEntriesOfFilesItHasNotAnalysed) {
+    const fs::path root = "/project";
+    ProbeLedger older;
+    older.add("a.py", 1, {{"/project/old.py", true}}, root);
+    older.add("d.py", 2, {{"/project/unused-by-a.py", false}, {"/project/shared.py", true}}, root);
+    ProbeLedger fresh;
+    fresh.add("a.py", 3, {{"/project/shared.py", false}}, root);
+    fresh.add("e.py", 4, {}, root);
+
+    const ProbeLedger merged = ProbeLedger::decode(fresh.encodeWithEntriesOf(older));
+    ASSERT_EQ(merged.fileCount(), 3u);
+    EXPECT_EQ(merged.pathCount(), 3u) << "a path only the replaced entry of a.py used is dropped";
+    auto probesOf = [&](const std::string& relPath) {
+        std::vector<std::pair<fs::path, bool>> probes;
+        for (std::uint32_t probe : merged.find(relPath)->probes) probes.emplace_back(merged.pathAt(probe >> 1, root), probe & 1);
+        return probes;
+    };
+    EXPECT_EQ(merged.find("a.py")->recordDigest, 3u);
+    EXPECT_EQ(probesOf("a.py"), (std::vector<std::pair<fs::path, bool>>{{"/project/shared.py", false}}));
+    EXPECT_EQ(merged.find("d.py")->recordDigest, 2u);
+    EXPECT_EQ(probesOf("d.py"),
+              (std::vector<std::pair<fs::path, bool>>{{"/project/unused-by-a.py", false}, {"/project/shared.py", true}}));
+    EXPECT_EQ(merged.find("e.py")->recordDigest, 4u);
+}
+
+namespace {
+
+/// The inode of every record file: a record written again is a new file under the old name.
+std::map<fs::path, ino_t> recordInodes(const fs::path& root) {
+    std::map<fs::path, ino_t> inodes;
+    for (const auto& entry : fs::directory_iterator(ProjectCache::fileRecordURL(root, "")->parent_path())) {
+        struct stat info {};
+        if (stat(entry.path().c_str(), &info) == 0) inodes.emplace(entry.path(), info.st_ino);
+    }
+    return inodes;
+}
+
+} // namespace
+
+TEST(WarmScanLedger, AScanCancelledHalfWayHasItsRecordsReusedByTheNext) {
+    ScopedTestHome home;
+    TempDir root;
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string n = std::to_string(i), next = std::to_string((i + 1) % kFiles);
+        writeFile(root / ("m" + n + ".py"), "from m" + next + " import f" + next + "\nimport ext" + n + "\n\ndef f" + n +
+                                                "():\n    f" + next + "()\n");
+    }
+    SymbolScanner scanner = SymbolScanner::withDefaultPlugins();
+    auto scan = [&](const ScanProgressCallback& progress = {}, const ScanCancelCallback& cancel = {}) {
+        ProjectIR model = scanner.scanProject(root.path(), {}, 4, 2, std::nullopt, progress, cancel);
+        model.lastScan = 0;
+        return model;
+    };
+    std::atomic<bool> halfWay = false;
+    EXPECT_THROW(scan([&](const ScanProgress& p) { halfWay = halfWay || p.processed >= kFiles / 2; },
+                      [&] { return halfWay.load(); }),
+                 SymbolScannerError);
+    const std::map<fs::path, ino_t> written = recordInodes(root.path());
+    ASSERT_GE(written.size(), std::size_t(kFiles / 2));
+    ASSERT_LT(written.size(), std::size_t(kFiles)) << "the scan was not cut short";
+
+    const ProjectIR full = scan();
+    const std::map<fs::path, ino_t> after = recordInodes(root.path());
+    for (const auto& [record, inode] : written)
+        EXPECT_EQ(after.at(record), inode) << record << " was written again";
+    ProjectCache::clearAll();
+    const ProjectIR cold = scan();
+    EXPECT_EQ(full.symbols, cold.symbols);
+    EXPECT_EQ(full.diagnostics, cold.diagnostics);
+}
+
+TEST(WarmScanLedger, TemporariesOfAKilledScanAreRemovedByTheNextButNotWhileAnotherRuns) {
+    ScopedTestHome home;
+    TempDir root;
+    writeFile(root / "main.py", "def main():\n    pass\n");
+    SymbolScanner scanner = SymbolScanner::withDefaultPlugins();
+    auto scan = [&] { scanner.scanProject(root.path(), {}, 200, 4, std::nullopt); };
+    scan();
+    const fs::path files = ProjectCache::fileRecordURL(root.path(), "")->parent_path();
+    const fs::path leftovers[] = {files / (sha256Hex("main.py") + ".json.tmp-0123456789abcdef"),
+                                  files.parent_path() / "probes.bin.tmp-fedcba9876543210"};
+    {
+        ProjectScanLock running(root.path()); // another scan of the project, still writing
+        ChildProcess killed([&](int) {        // and one killed while it wrote
+            ProjectScanLock scanning(root.path());
+            for (const fs::path& leftover : leftovers) writeFile(leftover, "cut short");
+            raise(SIGKILL);
+            return 0;
+        });
+        ASSERT_EQ(killed.wait().signal, SIGKILL);
+        scan();
+        for (const fs::path& leftover : leftovers) EXPECT_TRUE(fs::exists(leftover)) << leftover;
+    }
+    scan();
+    for (const fs::path& leftover : leftovers) EXPECT_FALSE(fs::exists(leftover)) << leftover;
+    EXPECT_TRUE(ProjectCache::loadFile(root.path(), "main.py"));
+    for (const auto& entry : fs::directory_iterator(files.parent_path()))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
 }
