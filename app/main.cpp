@@ -1,7 +1,7 @@
 // Lanternmoth: shows what a change to one function would touch.
 
-#include "ContentView.h"
-#include "LanternmothApp.h"
+#include "window/ContentView.h"
+#include "window/LanternmothApp.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 #include "ExportCommand.h"
 
-#include "AtomicFile.h"
-#include "GraphExport.h"
+#include "exports/AtomicFile.h"
+#include "exports/GraphExport.h"
 #include "ModelSummary.h"
-#include "NodeLayout.h"
+#include "modeldata/NodeLayout.h"
 #include "ResourceUsage.h"
 #include "TimedScan.h"
 

@@ -1,7 +1,7 @@
 #include "GraphFrameBench.h"
 
-#include "ImpactGraphView.h"
-#include "ProjectStore.h"
+#include "graph/ImpactGraphView.h"
+#include "store/ProjectStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 #include "GuiScanCommand.h"
 
-#include "ContentView.h"
-#include "PreferencesManager.h"
-#include "ProjectStore.h"
-#include "ImpactGraphView.h"
+#include "window/ContentView.h"
+#include "settings/PreferencesManager.h"
+#include "store/ProjectStore.h"
+#include "graph/ImpactGraphView.h"
 #include "ResourceUsage.h"
 #include "ScratchApplication.h"
 

@@ -1,6 +1,6 @@
 #include "ScratchApplication.h"
 
-#include "PreferencesManager.h"
+#include "settings/PreferencesManager.h"
 
 #include <QSettings>
 

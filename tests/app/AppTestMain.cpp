@@ -1,8 +1,8 @@
 // The main of the application test programs: one QApplication per process (offscreen unless the
 // environment asks for a real display), its settings and data in a scratch home.
 
-#include "AppTestSupport.h"
-#include "PreferencesManager.h"
+#include "app/AppTestSupport.h"
+#include "settings/PreferencesManager.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "AppTestSupport.h"
+#include "app/AppTestSupport.h"
 
-#include "PreferencesManager.h"
+#include "settings/PreferencesManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

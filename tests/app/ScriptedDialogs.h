@@ -1,7 +1,7 @@
 #pragma once
 // Dialog answers given by a test instead of a person.
 
-#include "StoreDialogs.h"
+#include "store/StoreDialogs.h"
 
 #include <optional>
 #include <vector>

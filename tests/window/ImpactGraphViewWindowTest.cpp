@@ -1,13 +1,13 @@
 // The graph in a real window: it needs OpenGL, so these run only on a display (xcb), for
 // instance under xvfb-run with QT_QPA_PLATFORM=xcb, and are skipped on the offscreen platform.
 
-#include "AppStyle.h"
+#include "widgets/AppStyle.h"
 #include "AppTestSupport.h"
-#include "GraphLegendPanel.h"
-#include "ImpactGraphView.h"
-#include "KeyCatcher.h"
-#include "PreferencesManager.h"
-#include "ProjectStore.h"
+#include "graph/GraphLegendPanel.h"
+#include "graph/ImpactGraphView.h"
+#include "widgets/KeyCatcher.h"
+#include "settings/PreferencesManager.h"
+#include "store/ProjectStore.h"
 
 #include <QApplication>
 #include <QGuiApplication>

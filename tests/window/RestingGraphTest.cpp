@@ -3,12 +3,12 @@
 // drawn as the default.
 
 #include "AppTestSupport.h"
-#include "ContentView.h"
-#include "ImpactGraphView.h"
-#include "LanternmothApp.h"
-#include "NodeStyle.h"
-#include "PreferencesManager.h"
-#include "ProjectStore.h"
+#include "window/ContentView.h"
+#include "graph/ImpactGraphView.h"
+#include "window/LanternmothApp.h"
+#include "graph/NodeStyle.h"
+#include "settings/PreferencesManager.h"
+#include "store/ProjectStore.h"
 #include "WindowDriver.h"
 
 #include <QGuiApplication>

@@ -3,12 +3,12 @@
 // record, never asserted.
 
 #include "AppTestSupport.h"
-#include "ContentView.h"
-#include "ExcludePatternDelegate.h"
-#include "LanternmothApp.h"
-#include "PreferencesManager.h"
-#include "PreferencesView.h"
-#include "ProjectStore.h"
+#include "window/ContentView.h"
+#include "settings/ExcludePatternDelegate.h"
+#include "window/LanternmothApp.h"
+#include "settings/PreferencesManager.h"
+#include "settings/PreferencesView.h"
+#include "store/ProjectStore.h"
 #include "WindowDriver.h"
 
 #include <QAbstractButton>

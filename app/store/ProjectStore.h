@@ -1,0 +1,219 @@
+#pragma once
+// The application's single state object: the current and baseline models, the scan workflow,
+// the selection and everything the main window shows. Lives on the GUI thread; the scan, the
+// baseline decoding and the exports run on threads of their own and hand back their results
+// by queued calls that are applied only while they are still current.
+
+#include "exports/AtomicFile.h"
+#include "Config/LanternmothConfig.h"
+#include "Diff/ProjectDiff.h"
+#include "exports/GraphExportFormat.h"
+#include "ImpactEngine.h"
+#include "ImpactGraph.h"
+#include "modeldata/NodeLayout.h"
+#include "support/RequestTickets.h"
+#include "modeldata/SortedSymbols.h"
+#include "store/StoreDialogs.h"
+#include "SymbolScanner.h"
+#include "Cache/ScanProgress.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace lanternmoth {
+
+class BackgroundJobs;
+struct ScanTask;
+
+class ProjectStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool baselineLoading READ baselineLoading NOTIFY baselineLoadingChanged)
+public:
+    struct ScanState {
+        enum class Kind { idle, indexing, ready, failed };
+        Kind kind = Kind::idle;
+        /// The failure's message, for `failed`.
+        QString message;
+
+        bool operator==(const ScanState&) const = default;
+        static ScanState failed(QString message) { return {Kind::failed, std::move(message)}; }
+    };
+
+    /// `resourceDir` holds the bundled "SampleProject" (the program's folder in the application).
+    explicit ProjectStore(QString resourceDir, QObject* parent = nullptr);
+    ~ProjectStore() override;
+
+    /// The dialogs the store asks through; the store does not own them. Without any, every
+    /// choice counts as cancelled and a large project is scanned without asking.
+    void setDialogs(StoreDialogs* dialogs) { dialogs_ = dialogs; }
+
+    // Observable state; each has a change signal below, emitted only on a real change.
+    const ScanState& scanState() const { return scanState_; }
+    /// Shared so that exports and background work can keep the model they started with.
+    const std::shared_ptr<const ProjectIR>& ir() const { return ir_; }
+    const std::optional<ScanProgress>& scanProgress() const { return scanProgress_; }
+    const std::optional<QString>& lastExportError() const { return lastExportError_; }
+    const std::shared_ptr<const ProjectIR>& baselineIR() const { return baselineIR_; }
+    const std::optional<ProjectDiffResult>& diffResult() const { return diffResult_; }
+    bool diffModeEnabled() const { return diffModeEnabled_; }
+    const std::unordered_set<ProjectDiffResult::Edge>& diffAddedEdges() const { return diffAddedEdges_; }
+    /// Standardized folder paths, newest first.
+    const QStringList& recentProjects() const { return recentProjects_; }
+    const QString& searchText() const { return searchText_; }
+    const std::optional<SymbolKind>& kindFilter() const { return kindFilter_; }
+    const LanternmothConfig& config() const { return config_; }
+    bool showOnboardingOverlay() const { return showOnboardingOverlay_; }
+    const std::optional<std::string>& selectedSymbolId() const { return selectedSymbolId_; }
+    const ImpactLevels& impactLevels() const { return impactLevels_; }
+    const std::set<std::string>& downstreamContext() const { return downstreamContext_; }
+    /// The normalised layout of the model, made from the sorted symbols, which hold it.
+    NodePositions nodePositions() const;
+    const std::set<std::string>& collapsedNodes() const { return collapsedNodes_; }
+    const std::vector<std::string>& allSymbolIdsSorted() const { return sortedSymbols_->ids; }
+    /// The model's symbols in id order; never null, empty without a model.
+    const std::shared_ptr<const SortedSymbols>& sortedSymbols() const { return sortedSymbols_; }
+    /// True while at least one export is being built or written.
+    bool exportInProgress() const { return exportsRunning_ > 0; }
+    /// True from a baseline choice until its outcome is applied (a newer choice restarts it).
+    bool baselineLoading() const { return baselineLoading_; }
+
+    // Fields the views write directly.
+    void setSearchText(const QString& text);
+    void setKindFilter(std::optional<SymbolKind> kind);
+    void setDiffModeEnabled(bool enabled);
+    void clearLastExportError();
+
+    // Scan workflow.
+    void reset();
+    void scan(const QString& rootPath);
+    void cancelScan();
+    void performFirstLaunchIfNeeded();
+    void presentOnboarding();
+    void completeOnboarding();
+
+    // Selection and filtering.
+    /// Applied after the events already queued on the GUI thread.
+    void select(const std::string& symbolId);
+    void clearSelection();
+    void updateMaxDepth(std::int64_t depth);
+    std::optional<std::int64_t> impactLevel(const std::string& symbolId) const;
+    void toggleCollapsedSelected();
+    /// The sorted ids that pass the kind filter and contain the trimmed search text.
+    std::vector<std::string> filteredSymbolIds() const;
+
+    // Folders, baseline and export.
+    void chooseProjectFolder();
+    void refreshRecents();
+    void clearRecents();
+    void chooseBaselineSnapshot();
+    /// Loads a baseline file without asking (what the baseline dialog's answer does). Of two
+    /// loads, the later one stands; the earlier one's model and error are never applied.
+    void loadBaseline(const QString& filePath);
+    struct LevelCounts {
+        std::int64_t level;
+        std::int64_t added;
+        std::int64_t removed;
+        bool operator==(const LevelCounts&) const = default;
+    };
+    std::vector<LevelCounts> blastRadiusDeltaCountsForSelection() const;
+    void exportGraph(GraphExportFormat format);
+    /// Writes an export to `destination` without asking (what the save dialog's answer does).
+    /// The error state is the newest export's; of two exports to one file, the later one's
+    /// bytes stand.
+    void exportGraphTo(GraphExportFormat format, const QString& destination);
+
+    /// The first local, absolute path among dropped URLs, standardized; nothing without one.
+    static std::optional<QString> extractFirstFileURL(const QList<QUrl>& urls);
+
+signals:
+    void scanStateChanged();
+    void irChanged();
+    void scanProgressChanged();
+    void lastExportErrorChanged();
+    void baselineIRChanged();
+    void diffResultChanged();
+    void diffModeEnabledChanged();
+    void recentProjectsChanged();
+    void searchTextChanged();
+    void kindFilterChanged();
+    void configChanged();
+    void showOnboardingOverlayChanged();
+    void selectionChanged();
+    void nodePositionsChanged();
+    void collapsedNodesChanged();
+    void exportInProgressChanged();
+    void baselineLoadingChanged();
+    /// "Exclude More…" was chosen: the settings window should open (on its stored tab).
+    void settingsWindowRequested();
+
+private:
+    struct ScanOutcome;
+
+    bool isCurrent(const ScanTask* task) const { return task != nullptr && task == scanTask_.get(); }
+    void addRecentIfAppropriate(const QString& rootPath);
+    void recomputeDiffIfPossible();
+    void applySelection(const std::string& symbolId);
+    void runScanTask(std::shared_ptr<ScanTask> task);
+    void deliverProgress(const std::shared_ptr<ScanTask>& task);
+    void askLargeProject(ScanTask* task, std::int64_t fileCount);
+    void finishScan(ScanTask* task, ScanOutcome outcome);
+    void openScanningPreferences();
+    void startExport(GraphExportFormat format, const QString& destination, std::shared_ptr<const ProjectIR> model,
+                     std::shared_ptr<const SortedSymbols> layout);
+
+    void setScanState(ScanState state);
+    void setScanProgress(std::optional<ScanProgress> progress);
+    void setLastExportError(std::optional<QString> message);
+    void setRecentProjects(QStringList recents);
+    void setDiff(std::optional<ProjectDiffResult> diff);
+    void setSelection(std::optional<std::string> id, ImpactLevels levels, std::set<std::string> downstream);
+    void setExportsRunning(int count);
+    void setBaselineLoading(bool loading);
+
+    const QString resourceDir_;
+    const SymbolScanner scanner_;
+    StoreDialogs* dialogs_ = nullptr;
+
+    ScanState scanState_;
+    std::shared_ptr<const ProjectIR> ir_;
+    std::optional<ScanProgress> scanProgress_;
+    std::optional<QString> lastExportError_;
+    std::shared_ptr<const ProjectIR> baselineIR_;
+    std::optional<ProjectDiffResult> diffResult_;
+    bool diffModeEnabled_ = false;
+    std::unordered_set<ProjectDiffResult::Edge> diffAddedEdges_;
+    QStringList recentProjects_;
+    QString searchText_;
+    std::optional<SymbolKind> kindFilter_;
+    LanternmothConfig config_ = LanternmothConfig::defaultConfig();
+    bool showOnboardingOverlay_ = false;
+    std::optional<std::string> selectedSymbolId_;
+    ImpactLevels impactLevels_;
+    std::set<std::string> downstreamContext_;
+    std::set<std::string> collapsedNodes_;
+    std::shared_ptr<const SortedSymbols> sortedSymbols_;
+
+    std::shared_ptr<ScanTask> scanTask_;
+    bool didAttemptFirstLaunch_ = false;
+    bool questionPending_ = false;
+    int exportsRunning_ = 0;
+    bool baselineLoading_ = false;
+    RequestTickets baselineLoads_;
+    RequestTickets exports_;
+    /// Shared with the export jobs, which the destructor joins before it goes.
+    DestinationClaims exportDestinations_;
+    /// Joins every thread the store started, scans and exports alike, before the store goes.
+    std::unique_ptr<BackgroundJobs> jobs_;
+};
+
+} // namespace lanternmoth
