@@ -81,7 +81,9 @@ protected:
         auto scan = std::async(std::launch::async, [&] {
             scanner.scanProject(root.path(), {}, 200, 2, std::nullopt, {}, [&] { return ++asked > checks; });
         });
-        ASSERT_EQ(scan.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "Cancel did not end the scan";
+        // Generous: under ThreadSanitizer on a busy machine half a parse of these shapes alone
+        // takes over ten seconds, and what this catches is a scan that never ends.
+        ASSERT_EQ(scan.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "Cancel did not end the scan";
         try {
             scan.get();
             ADD_FAILURE() << "the scan was not cancelled";
