@@ -11,24 +11,24 @@ namespace lanternmoth {
 
 namespace {
 
-/// Sorts in up to 8 parts on threads of their own and merges them pairwise, the merges of one
-/// round on threads too: a large model has hundreds of thousands of ids, and the scan waits for
-/// this before it can be shown. Each part has at least 50,000 elements.
-template <typename T, typename Less>
-void sortInParts(std::vector<T>& items, Less less) {
-    constexpr std::size_t leastPart = 50'000, mostParts = 8;
-    std::size_t parts = 1;
-    while (parts < mostParts && items.size() >= 2 * parts * leastPart)
-        parts *= 2;
-    const auto bound = [&](std::size_t part) {
-        return items.begin() + static_cast<std::ptrdiff_t>(items.size() * part / parts);
-    };
-    parallelFor(parts, parts, [&](std::size_t part) { std::sort(bound(part), bound(part + 1), less); });
-    for (std::size_t width = 1; width < parts; width *= 2)
-        parallelFor(parts / (2 * width), parts, [&](std::size_t pair) {
-            const std::size_t first = 2 * width * pair;
-            std::inplace_merge(bound(first), bound(first + width), bound(first + 2 * width), less);
-        });
+/// Sorts in up to 2^`splits` parts on threads of its own and merges them: a large model has
+/// hundreds of thousands of ids, and the scan waits for this before it can be shown.
+template <typename Iterator, typename Less>
+void sortInParts(Iterator first, Iterator last, Less less, int splits = 3) {
+    constexpr std::ptrdiff_t leastPart = 50'000;
+    const std::ptrdiff_t size = last - first;
+    if (splits == 0 || size < 2 * leastPart) {
+        std::sort(first, last, less);
+        return;
+    }
+    const Iterator middle = first + size / 2;
+    parallelFor(2, 2, [&](std::size_t half) {
+        if (half == 0)
+            sortInParts(first, middle, less, splits - 1);
+        else
+            sortInParts(middle, last, less, splits - 1);
+    });
+    std::inplace_merge(first, middle, last, less);
 }
 
 } // namespace
@@ -47,7 +47,7 @@ SortedSymbols sortedSymbolsOf(const ProjectIR& model, const NodePositions& posit
     symbols.reserve(model.symbols.size());
     for (const auto& [id, symbol] : model.symbols)
         symbols.emplace_back(id, &symbol);
-    sortInParts(symbols, [](const auto& a, const auto& b) { return a.first < b.first; });
+    sortInParts(symbols.begin(), symbols.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     sorted.ids.reserve(symbols.size());
     sorted.kinds.reserve(symbols.size());
     sorted.basePoints.reserve(symbols.size());
