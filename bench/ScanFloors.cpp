@@ -4,7 +4,7 @@
 #include "Config/LanternmothConfig.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
-#include "ParallelFor.h"
+#include "support/ParallelFor.h"
 #include "Parsing/QuerySet.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"

@@ -1,12 +1,12 @@
 #include "exports/PngDrawing.h"
 
+#include "support/ParallelFor.h"
+
 #include <QPainter>
 #include <QPen>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
-#include <vector>
 
 namespace lanternmoth::PngDrawing {
 namespace {
@@ -71,19 +71,12 @@ QImage draw(const ExportScene& scene, Banding banding) {
     // Each band paints through its own view of the one pixel buffer, since a QImage takes one
     // painter at a time. The clip keeps every write inside the band's rows, so bands drawn at
     // the same time never touch the same pixels.
-    std::atomic<int> next{0};
-    const auto work = [&] {
-        for (int band = next++; band < bands; band = next++) {
-            QImage canvas(bits, picture.width(), height, stride, picture.format());
-            drawRows(scene, canvas, {band * height / bands, (band + 1) * height / bands});
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (int i = 1; i < std::min(banding.threads, bands); ++i)
-            helpers.emplace_back(work);
-        work();
-    }
+    parallelFor(static_cast<std::size_t>(bands), static_cast<std::size_t>(std::max(banding.threads, 1)),
+                [&](std::size_t i) {
+                    const int band = static_cast<int>(i);
+                    QImage canvas(bits, picture.width(), height, stride, picture.format());
+                    drawRows(scene, canvas, {band * height / bands, (band + 1) * height / bands});
+                });
     return picture;
 }
 

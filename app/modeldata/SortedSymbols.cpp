@@ -1,9 +1,10 @@
 #include "modeldata/SortedSymbols.h"
 
+#include "support/ParallelFor.h"
+
 #include <algorithm>
 #include <limits>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace lanternmoth {
@@ -21,10 +22,12 @@ void sortInParts(Iterator first, Iterator last, Less less, int splits = 3) {
         return;
     }
     const Iterator middle = first + size / 2;
-    {
-        std::jthread other([&] { sortInParts(first, middle, less, splits - 1); });
-        sortInParts(middle, last, less, splits - 1);
-    }
+    parallelFor(2, 2, [&](std::size_t half) {
+        if (half == 0)
+            sortInParts(first, middle, less, splits - 1);
+        else
+            sortInParts(middle, last, less, splits - 1);
+    });
     std::inplace_merge(first, middle, last, less);
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/AppStyle.h"
 #include "support/BackgroundJobs.h"
+#include "support/GuiThread.h"
 #include "Cache/ProjectCache.h"
 #include "settings/ExcludePatternDelegate.h"
 #include "settings/ExcludePatternEditor.h"
@@ -40,14 +41,17 @@ namespace {
 /// button waits, disabled, until it is done. A scan running meanwhile analyses again what it
 /// finds gone.
 void clearCacheInBackground(QPushButton* button) {
-    static BackgroundJobs jobs; // joined when the program ends
+    // The one runner no window owns: closing the settings window must not wait for the
+    // clearing, which goes on to its end, so the runner lives until the program ends and joins it.
+    static BackgroundJobs jobs;
     button->setEnabled(false);
     jobs.start([button = QPointer<QPushButton>(button)] {
         ProjectCache::clearAll();
-        QMetaObject::invokeMethod(qApp, [button] {
+        postTo(qApp, [button] {
+            assertGuiThread();
             if (button)
                 button->setEnabled(true);
-        }, Qt::QueuedConnection);
+        });
     });
 }
 

@@ -1,16 +1,12 @@
 #include "sidebar/SymbolListFilter.h"
 
+#include "support/GuiThread.h"
+
 #include <algorithm>
 
 namespace lanternmoth {
 
-SymbolListFilter::SymbolListFilter(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(1); }
-
-SymbolListFilter::~SymbolListFilter() {
-    ++generation_;
-    pool_.clear();
-    pool_.waitForDone();
-}
+SymbolListFilter::SymbolListFilter(QObject* parent) : QObject(parent) {}
 
 SymbolListRowSet SymbolListFilter::compute(const std::shared_ptr<const ProjectIR>& model,
                                            const std::shared_ptr<const SortedSymbols>& sorted,
@@ -27,26 +23,24 @@ SymbolListRowSet SymbolListFilter::compute(const std::shared_ptr<const ProjectIR
 
 void SymbolListFilter::request(std::shared_ptr<const ProjectIR> model, std::shared_ptr<const SortedSymbols> sorted,
                                SymbolListQuery query) {
-    const std::uint64_t generation = ++generation_;
+    const std::uint64_t ticket = requests_.issue();
     if (!model || model->symbols.size() <= inlineLimit) {
         pending_ = false;
         emit rowsReady(compute(model, sorted, query));
         return;
     }
     pending_ = true;
-    pool_.start([this, generation, model = std::move(model), sorted = std::move(sorted), query = std::move(query)] {
-        if (generation != generation_)
+    worker_.start([this, ticket, model = std::move(model), sorted = std::move(sorted), query = std::move(query)] {
+        if (!requests_.isNewest(ticket))
             return;
         SymbolListRowSet rows = compute(model, sorted, query);
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, rows = std::move(rows)] {
-                if (generation != generation_)
-                    return;
-                pending_ = false;
-                emit rowsReady(rows);
-            },
-            Qt::QueuedConnection);
+        postTo(this, [this, ticket, rows = std::move(rows)] {
+            assertGuiThread();
+            if (!requests_.isNewest(ticket))
+                return;
+            pending_ = false;
+            emit rowsReady(rows);
+        });
     });
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 // Works out the symbol list's rows. A small model is filtered at once; a large one on a worker
 // thread, so typing in the filter field never waits for a pass over every id. Each request
-// carries a generation number and only the newest request's rows are handed out.
+// carries a ticket and only the newest request's rows are handed out.
 
 #include "modeldata/SortedSymbols.h"
 #include "sidebar/SymbolListRows.h"
+#include "support/BackgroundJobs.h"
+#include "support/RequestTickets.h"
 
 #include <QObject>
-#include <QThreadPool>
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -31,7 +31,6 @@ public:
     static constexpr std::size_t inlineLimit = 5000;
 
     explicit SymbolListFilter(QObject* parent = nullptr);
-    ~SymbolListFilter() override;
 
     /// `rowsReady` follows, at once for a small model or no model, later for a large one,
     /// unless a newer request comes first.
@@ -48,10 +47,11 @@ private:
     static SymbolListRowSet compute(const std::shared_ptr<const ProjectIR>& model,
                                     const std::shared_ptr<const SortedSymbols>& sorted, const SymbolListQuery& query);
 
-    std::atomic<std::uint64_t> generation_{0};
+    RequestTickets requests_;
     bool pending_ = false;
-    /// One worker: requests queue behind each other and stale ones end at once.
-    QThreadPool pool_;
+    /// One worker: requests queue behind each other and stale ones end at once. Declared last,
+    /// so it joins its job before the tickets the job reads go.
+    BackgroundJobs worker_{1};
 };
 
 } // namespace lanternmoth

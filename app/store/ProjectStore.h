@@ -1,21 +1,22 @@
 #pragma once
 // The application's single state object: the current and baseline models, the scan workflow,
 // the selection and everything the main window shows. Lives on the GUI thread; the scan, the
-// baseline decoding and the exports run on threads of their own and hand back their results
-// by queued calls that are applied only while they are still current.
+// baseline comparison and the exports are workflows it owns, which run on threads of their own
+// and hand back their results on the GUI thread only while they are still current.
 
-#include "exports/AtomicFile.h"
+#include "Cache/ScanProgress.h"
 #include "Config/LanternmothConfig.h"
 #include "Diff/ProjectDiff.h"
-#include "exports/GraphExportFormat.h"
 #include "ImpactEngine.h"
 #include "ImpactGraph.h"
-#include "modeldata/NodeLayout.h"
-#include "support/RequestTickets.h"
-#include "modeldata/SortedSymbols.h"
-#include "store/StoreDialogs.h"
 #include "SymbolScanner.h"
-#include "Cache/ScanProgress.h"
+#include "exports/GraphExportFormat.h"
+#include "modeldata/NodeLayout.h"
+#include "modeldata/SortedSymbols.h"
+#include "store/BaselineComparison.h"
+#include "store/ExportJobs.h"
+#include "store/ScanJob.h"
+#include "store/StoreDialogs.h"
 
 #include <QObject>
 #include <QString>
@@ -26,14 +27,10 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <unordered_set>
 #include <vector>
 
 namespace lanternmoth {
-
-class BackgroundJobs;
-struct ScanTask;
 
 class ProjectStore : public QObject {
     Q_OBJECT
@@ -83,7 +80,7 @@ public:
     /// The model's symbols in id order; never null, empty without a model.
     const std::shared_ptr<const SortedSymbols>& sortedSymbols() const { return sortedSymbols_; }
     /// True while at least one export is being built or written.
-    bool exportInProgress() const { return exportsRunning_ > 0; }
+    bool exportInProgress() const { return exports_.inProgress(); }
     /// True from a baseline choice until its outcome is applied (a newer choice restarts it).
     bool baselineLoading() const { return baselineLoading_; }
 
@@ -119,12 +116,7 @@ public:
     /// Loads a baseline file without asking (what the baseline dialog's answer does). Of two
     /// loads, the later one stands; the earlier one's model and error are never applied.
     void loadBaseline(const QString& filePath);
-    struct LevelCounts {
-        std::int64_t level;
-        std::int64_t added;
-        std::int64_t removed;
-        bool operator==(const LevelCounts&) const = default;
-    };
+    using LevelCounts = BaselineComparison::LevelCounts;
     std::vector<LevelCounts> blastRadiusDeltaCountsForSelection() const;
     void exportGraph(GraphExportFormat format);
     /// Writes an export to `destination` without asking (what the save dialog's answer does).
@@ -157,19 +149,12 @@ signals:
     void settingsWindowRequested();
 
 private:
-    struct ScanOutcome;
-
-    bool isCurrent(const ScanTask* task) const { return task != nullptr && task == scanTask_.get(); }
     void addRecentIfAppropriate(const QString& rootPath);
     void recomputeDiffIfPossible();
     void applySelection(const std::string& symbolId);
-    void runScanTask(std::shared_ptr<ScanTask> task);
-    void deliverProgress(const std::shared_ptr<ScanTask>& task);
-    void askLargeProject(ScanTask* task, std::int64_t fileCount);
-    void finishScan(ScanTask* task, ScanOutcome outcome);
+    void finishScan(ScanOutcome outcome);
     void openScanningPreferences();
-    void startExport(GraphExportFormat format, const QString& destination, std::shared_ptr<const ProjectIR> model,
-                     std::shared_ptr<const SortedSymbols> layout);
+    void finishBaselineLoad(BaselineComparison::Loaded loaded);
 
     void setScanState(ScanState state);
     void setScanProgress(std::optional<ScanProgress> progress);
@@ -177,7 +162,6 @@ private:
     void setRecentProjects(QStringList recents);
     void setDiff(std::optional<ProjectDiffResult> diff);
     void setSelection(std::optional<std::string> id, ImpactLevels levels, std::set<std::string> downstream);
-    void setExportsRunning(int count);
     void setBaselineLoading(bool loading);
 
     const QString resourceDir_;
@@ -203,17 +187,14 @@ private:
     std::set<std::string> collapsedNodes_;
     std::shared_ptr<const SortedSymbols> sortedSymbols_;
 
-    std::shared_ptr<ScanTask> scanTask_;
     bool didAttemptFirstLaunch_ = false;
-    bool questionPending_ = false;
-    int exportsRunning_ = 0;
     bool baselineLoading_ = false;
-    RequestTickets baselineLoads_;
-    RequestTickets exports_;
-    /// Shared with the export jobs, which the destructor joins before it goes.
-    DestinationClaims exportDestinations_;
-    /// Joins every thread the store started, scans and exports alike, before the store goes.
-    std::unique_ptr<BackgroundJobs> jobs_;
+    // The workflows come last: each joins its threads when it goes, before anything above. The
+    // scan goes first, so it is cancelled before the store waits for the others.
+    BaselineComparison baselineComparison_;
+    ExportJobs exports_;
+    /// Holds the current scan task.
+    ScanJob scanJob_;
 };
 
 } // namespace lanternmoth

@@ -1,4 +1,4 @@
-#include "ParallelFor.h"
+#include "support/ParallelFor.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace lanternmoth::bench {
+namespace lanternmoth {
 
 void parallelFor(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work) {
     std::atomic<std::size_t> next{0};
@@ -19,17 +19,21 @@ void parallelFor(std::size_t count, std::size_t threads, const std::function<voi
                 work(i);
             } catch (...) {
                 std::lock_guard lock(failureMutex);
-                if (!failure) failure = std::current_exception();
+                if (!failure)
+                    failure = std::current_exception();
                 next = count;
             }
         }
     };
     {
-        std::vector<std::jthread> pool;
-        for (std::size_t t = 1; t < std::max<std::size_t>(threads, 1); ++t) pool.emplace_back(drain);
+        std::vector<std::jthread> helpers;
+        const std::size_t used = std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(count, 1));
+        for (std::size_t t = 1; t < used; ++t)
+            helpers.emplace_back(drain);
         drain();
     }
-    if (failure) std::rethrow_exception(failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
-} // namespace lanternmoth::bench
+} // namespace lanternmoth
