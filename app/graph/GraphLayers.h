@@ -2,7 +2,7 @@
 // The impact graph's picture under its text: the edge and the node layer, each filled a part
 // per frame so that a large graph never holds the window still, shown shifted while the
 // picture pans, flattened into one copy while it holds still, and patched where the hover and
-// the selection pulse change nodes. Call everything but the invalidations with the view's
+// the selection pulse change nodes. Initialize, resize, draw and release with the view's
 // context current.
 
 #include "graph/EdgeMesh.h"
