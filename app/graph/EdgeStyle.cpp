@@ -16,6 +16,11 @@ double length(QPointF d) { return std::hypot(d.x(), d.y()); }
 
 } // namespace
 
+QColor withOpacity(QColor color, double factor) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * factor));
+    return color;
+}
+
 EdgeEnd edgeEnd(const std::string& id, const std::optional<std::string>& selectedId, const LevelIndex& levels,
                 const std::set<std::string>& downstream) {
     const auto level = levels.find(id);

@@ -26,6 +26,9 @@ struct EdgeStyle {
     bool operator==(const EdgeStyle&) const = default;
 };
 
+/// `color` with its alpha multiplied by `factor`.
+QColor withOpacity(QColor color, double factor);
+
 /// Symbol id to its impact level, flattened from the store's levels for lookups per edge.
 using LevelIndex = std::unordered_map<std::string, std::int64_t>;
 

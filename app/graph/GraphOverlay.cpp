@@ -1,7 +1,11 @@
 #include "graph/GraphOverlay.h"
 
-#include "widgets/AppStyle.h"
+#include "graph/GraphAnimations.h"
+#include "graph/GraphScene.h"
+#include "graph/NodeLooks.h"
 #include "graph/NodeStyle.h"
+#include "widgets/AppStyle.h"
+#include "widgets/SymbolText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -110,6 +114,65 @@ void paintTooltip(QPainter& painter, QPointF center, const TooltipText& text, do
     painter.drawText(QRectF(x, y, textWidth, smallMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
                      smallMetrics.elidedText(text.filePath, Qt::ElideMiddle, textWidth));
     painter.restore();
+}
+
+GraphOverlay::GraphOverlay(const GraphScene& scene, const NodeLooks& looks, const GraphAnimations& animations)
+    : scene_(scene), looks_(looks), animations_(animations) {}
+
+QPointF GraphOverlay::tooltipCenter(QSizeF viewSize) const {
+    const std::optional<std::string>& id = animations_.tooltipId();
+    if (!id)
+        return {};
+    const auto index = scene_.indexOf(*id);
+    if (!index)
+        return {};
+    const QPointF target = tooltipPosition(scene_.shown(*index), looks_.radius(*id), viewSize);
+    return animations_.tooltipCenter(target);
+}
+
+void GraphOverlay::paint(QPainter& painter, QSizeF viewSize, const ProjectIR* model, const QColor& secondary) const {
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF visible = QRectF(QPointF(), viewSize).adjusted(-150, -60, 150, 60);
+    const auto& selected = looks_.selectedId();
+    const int count = static_cast<int>(scene_.nodes().size());
+    const bool everyNodeLabelled =
+        nodeLabelPlacement(false, 2 * nodeRadius({}, std::nullopt, looks_.sizeFactor())) != NodeLabel::none;
+    const auto paintLabel = [&](int index) {
+        const std::string& id = scene_.id(index);
+        const NodeInstance instance = looks_.instance(index, true);
+        if (!visible.contains(instance.center))
+            return;
+        const bool isSelected = selected == id;
+        const NodeLabel placement = nodeLabelPlacement(isSelected, instance.size);
+        if (placement == NodeLabel::none)
+            return;
+        const QPointF shape = looks_.shapeOffset(index, instance.size);
+        painter.save();
+        painter.translate(scene_.shown(index));
+        painter.scale(instance.scale, instance.scale);
+        if (placement == NodeLabel::inside)
+            paintInsideLabel(painter, shape, instance.size, symbolShortName(id));
+        else
+            paintBelowLabel(painter, shape, instance.size, symbolShortName(id), secondary);
+        painter.restore();
+    };
+    if (everyNodeLabelled) {
+        for (int i = 0; i < count; ++i)
+            paintLabel(i);
+    } else if (selected) {
+        if (const auto index = scene_.indexOf(*selected))
+            paintLabel(*index);
+    }
+
+    const std::optional<std::string>& tooltipId = animations_.tooltipId();
+    if (tooltipId && animations_.tooltipOpacity() > 0 && model && scene_.indexOf(*tooltipId)) {
+        const auto symbol = model->symbols.find(*tooltipId);
+        if (symbol != model->symbols.end())
+            paintTooltip(painter, tooltipCenter(viewSize),
+                         {symbolShortName(symbol->first), QString::fromUtf8(toWord(symbol->second.kind)),
+                          truncateMiddle(symbolFileRelPath(symbol->first), 22)},
+                         animations_.tooltipOpacity());
+    }
 }
 
 } // namespace lanternmoth

@@ -1,14 +1,21 @@
 #pragma once
 // The text the impact graph paints over its OpenGL layers: node labels and the hover tooltip.
 
+#include "ImpactGraph.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
 
 namespace lanternmoth {
+
+class GraphAnimations;
+class GraphScene;
+class NodeLooks;
 
 struct TooltipText {
     QString title;
@@ -31,5 +38,22 @@ QRectF belowLabelRect(QPointF shapeCenter, double size);
 
 /// The bubble with its arrow, centred at `center`, at `opacity`.
 void paintTooltip(QPainter& painter, QPointF center, const TooltipText& text, double opacity);
+
+/// The labels of the nodes that show one and the hovered node's tooltip, as the scene, the
+/// looks and the animations have them now.
+class GraphOverlay {
+public:
+    GraphOverlay(const GraphScene& scene, const NodeLooks& looks, const GraphAnimations& animations);
+
+    /// Paints over a view of `viewSize`; `model` gives the tooltip its text.
+    void paint(QPainter& painter, QSizeF viewSize, const ProjectIR* model, const QColor& secondary) const;
+    /// Where the tooltip is shown now, on its way to the node; the origin while it shows none.
+    QPointF tooltipCenter(QSizeF viewSize) const;
+
+private:
+    const GraphScene& scene_;
+    const NodeLooks& looks_;
+    const GraphAnimations& animations_;
+};
 
 } // namespace lanternmoth

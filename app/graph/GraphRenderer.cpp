@@ -10,9 +10,6 @@ namespace lanternmoth {
 namespace {
 
 constexpr int nodeFloatsPerVertex = 18;
-/// Gaussian spreads of the two glows: half their shadow radii (14 and 10 points).
-constexpr double selectedGlowSigma = 7.0;
-constexpr double hoverGlowSigma = 5.0;
 
 const char* const precisionHeader = "#ifdef GL_ES\nprecision highp float;\n#endif\n";
 
@@ -74,7 +71,7 @@ void main() {
 )";
 
 // Signed distances (negative inside) of the four outlines, the stroke centred on the outline,
-// and the glows as blurred shadows under the shape.
+// and the glows as blurred shadows under the shape. The glows' spreads come before it.
 const char* const nodeFragmentSource = R"(
 uniform float u_pxPerPt;
 varying vec2 v_local;
@@ -108,19 +105,32 @@ void main() {
     float a = sa + fa * (1.0 - sa);
     float outside = (d - hw) / u_pxPerPt;
     float silhouette = max(v_fill.a, v_stroke.a);
-    float red = v_glow.x * 0.35 * silhouette * shadow(outside, 7.0 * scale);
+    float red = v_glow.x * 0.35 * silhouette * shadow(outside, selectedGlowSigma * scale);
     rgb += vec3(1.0, 0.2314, 0.1882) * red * (1.0 - a);
     a += red * (1.0 - a);
-    float white = v_glow.y * 0.18 * silhouette * shadow(outside, 5.0 * scale);
+    float white = v_glow.y * 0.18 * silhouette * shadow(outside, hoverGlowSigma * scale);
     rgb += vec3(white) * (1.0 - a);
     a += white * (1.0 - a);
     gl_FragColor = vec4(rgb, a);
 }
 )";
 
-void buildProgram(QOpenGLShaderProgram& program, const char* vertex, const char* fragment) {
-    program.addShaderFromSourceCode(QOpenGLShader::Vertex, QByteArray(precisionHeader) + vertex);
-    program.addShaderFromSourceCode(QOpenGLShader::Fragment, QByteArray(precisionHeader) + fragment);
+/// `value` as a GLSL float literal, which needs its decimal point.
+QByteArray glslFloat(double value) {
+    QByteArray text = QByteArray::number(value, 'g', 17);
+    if (!text.contains('.') && !text.contains('e'))
+        text += ".0";
+    return text;
+}
+
+QByteArray glowSigmaConstants() {
+    return "const float selectedGlowSigma = " + glslFloat(selectedGlowSigma) + ";\n" +
+           "const float hoverGlowSigma = " + glslFloat(hoverGlowSigma) + ";\n";
+}
+
+void buildProgram(QOpenGLShaderProgram& program, const QByteArray& vertex, const QByteArray& fragment) {
+    program.addShaderFromSourceCode(QOpenGLShader::Vertex, precisionHeader + vertex);
+    program.addShaderFromSourceCode(QOpenGLShader::Fragment, precisionHeader + fragment);
     program.link();
 }
 
@@ -132,25 +142,11 @@ QMatrix4x4 projection(QSizeF size, QPointF offset) {
     return m;
 }
 
-double glowReach(const NodeInstance& node) {
-    if (node.selectedGlow > 0)
-        return 3.0 * selectedGlowSigma;
-    return node.hoverGlow > 0 ? 3.0 * hoverGlowSigma : 0.0;
-}
-
-/// Half the side of the quad a node is drawn on, before its scale.
-double quadHalfExtent(const NodeInstance& node) { return node.size * 0.5 + node.lineWidth * 0.5 + glowReach(node) + 2.0; }
-
 void appendColor(std::vector<float>& out, const QColor& c) {
     out.insert(out.end(), {c.redF(), c.greenF(), c.blueF(), c.alphaF()});
 }
 
 } // namespace
-
-QRectF nodeInstanceBounds(const NodeInstance& node) {
-    const double e = quadHalfExtent(node) * node.scale;
-    return {node.center.x() - e, node.center.y() - e, 2 * e, 2 * e};
-}
 
 GraphRenderer::GraphRenderer() = default;
 GraphRenderer::~GraphRenderer() = default;
@@ -158,7 +154,7 @@ GraphRenderer::~GraphRenderer() = default;
 void GraphRenderer::initialize() {
     initializeOpenGLFunctions();
     buildProgram(edgeProgram_, edgeVertexSource, edgeFragmentSource);
-    buildProgram(nodeProgram_, nodeVertexSource, nodeFragmentSource);
+    buildProgram(nodeProgram_, nodeVertexSource, glowSigmaConstants() + nodeFragmentSource);
     for (QOpenGLBuffer* buffer : {&edgeVertices_, &edgeIndices_, &nodeVertices_, &nodeIndices_}) {
         buffer->create();
         buffer->setUsagePattern(QOpenGLBuffer::DynamicDraw);
@@ -304,7 +300,7 @@ void GraphRenderer::uploadAndDrawNodes(const std::vector<NodeInstance>& nodes, Q
     nodeScratch_.clear();
     nodeScratch_.reserve(nodes.size() * 4 * nodeFloatsPerVertex);
     for (const NodeInstance& node : nodes) {
-        const double e = quadHalfExtent(node);
+        const double e = nodeQuadHalfExtent(node);
         const float kind = static_cast<float>(static_cast<int>(node.kind));
         for (const auto& [sx, sy] : {std::pair{-1.0, -1.0}, {1.0, -1.0}, {-1.0, 1.0}, {1.0, 1.0}}) {
             nodeScratch_.insert(nodeScratch_.end(),

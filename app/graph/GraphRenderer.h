@@ -6,7 +6,7 @@
 // context current.
 
 #include "graph/EdgeMesh.h"
-#include "ImpactGraph.h"
+#include "graph/NodeInstance.h"
 
 #include <QColor>
 #include <QOpenGLBuffer>
@@ -23,26 +23,6 @@
 class QOpenGLFramebufferObject;
 
 namespace lanternmoth {
-
-/// One node shape as the shader draws it.
-struct NodeInstance {
-    /// The centre of the shape in view points.
-    QPointF center;
-    double size = 36;
-    SymbolKind kind = SymbolKind::function;
-    double lineWidth = 1;
-    /// Colours with the node's opacity already applied.
-    QColor fill;
-    QColor stroke;
-    /// The red glow of the selected node and the white glow of the hovered one, 0 to 1.
-    double selectedGlow = 0;
-    double hoverGlow = 0;
-    /// The hover enlargement about the centre.
-    double scale = 1;
-};
-
-/// The square, in view points, that a node shape with its outline and glows covers.
-QRectF nodeInstanceBounds(const NodeInstance& node);
 
 class GraphRenderer : protected QOpenGLFunctions {
 public:

@@ -2,26 +2,29 @@
 // The interactive impact graph: edges and node shapes through OpenGL, labels and the hover
 // tooltip painted on top, the legend and search panel in the corner, and the pointer and
 // keyboard gestures that pan, zoom and walk the selection. It reads the store and changes the
-// project only through the store's operations.
+// project only through the store's operations. The view keeps the store's reactions, the
+// transform, the search panel, the keys and the ticker; it hands the drawing to GraphLayers,
+// the nodes' looks and hit test to NodeLooks, the pointer to GraphGestures and the text to
+// GraphOverlay.
 
 #include "graph/EdgeStyle.h"
 #include "graph/GraphAnimations.h"
+#include "graph/GraphGestures.h"
+#include "graph/GraphLayers.h"
+#include "graph/GraphOverlay.h"
 #include "graph/GraphPlacement.h"
-#include "graph/GraphRenderer.h"
 #include "graph/GraphScene.h"
-#include "graph/NodeStyle.h"
+#include "graph/NodeLooks.h"
 
 #include <QElapsedTimer>
 #include <QOpenGLWidget>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 #include <string>
 
 class QKeyEvent;
 class QLineEdit;
-class QNativeGestureEvent;
 
 namespace lanternmoth {
 
@@ -84,7 +87,6 @@ private:
     // Gestures and keys.
     void setPan(QPointF pan);
     void setZoom(double zoom);
-    void applyMagnification(double magnification);
     void resetView(bool animate);
     void openSearch();
     void exitCommand();
@@ -93,45 +95,21 @@ private:
     void cycleSibling(std::int64_t delta);
     void setHovered(std::optional<std::string> id);
     std::optional<int> nodeAt(QPointF point);
+    void selectNodeAt(QPointF point);
 
     // Animation.
     void startTicking();
     void tick();
 
-    // Drawing.
-    /// Clears the edge layer and starts adding the edges of the current model to it.
-    void startEdgePass();
-    /// Adds the next symbols' outgoing edges to the edge layer.
-    void addEdgeChunk();
-    /// Adds the next nodes to the node layer, which was begun at `nodeLayerShift_`.
-    void addNodeChunk(QPointF layerShift);
-    /// Sizes the next frame's part of the layers after how long the last one took.
-    void fitFillPart();
-    NodeInstance nodeInstance(int index, bool live) const;
-    double nodeSize(int index, bool live) const;
-    /// Where the shape's centre lies from the node's screen point, before the hover enlargement.
-    QPointF shapeOffset(int index, double size) const;
-    /// Both layers into the frame, from their flattened copy when the shifts allow.
-    void drawLayers(QPointF edgeShift, QPointF nodeShift);
-    std::vector<QRectF> liveRegions() const;
-    void drawLiveRegion(const QRectF& region, QPointF edgeShift);
-    void paintText();
-    QPointF tooltipCenter() const;
-    double maxNodeReach() const;
-
     ProjectStore& store_;
     KeyCatcher* keyCatcher_ = nullptr;
     GraphLegendPanel* legend_ = nullptr;
-    std::unique_ptr<GraphRenderer> renderer_;
 
     // Settings.
     double edgeOpacityPref_ = PreferencesManager::defaultEdgeOpacity;
-    double nodeSizeFactor_ = 1.0;
 
     // View state.
     ViewTransform transform_;
-    QPointF panAnchor_;
-    double zoomAnchor_ = 1.0;
     bool showSearch_ = false;
     std::int64_t siblingLevel_ = 1;
     std::int64_t siblingIndex_ = 0;
@@ -143,43 +121,16 @@ private:
     // Derived from the store, kept until it changes.
     GraphScene scene_;
     LevelIndex levels_;
-    /// The looks nodes have (a handful: `nodeStyle` has one per case) and each node's one.
-    std::vector<NodeStyle> looks_;
-    std::vector<std::uint8_t> lookOf_;
-    QString trimmedQuery_;
-
-    // Pointer.
-    std::optional<QPointF> pressAt_;
-    bool dragging_ = false;
-    double pinch_ = 1.0;
-    bool pinching_ = false;
 
     // Animations.
     GraphAnimations animations_;
     QTimer ticker_;
     QElapsedTimer clock_;
 
-    // Layers.
-    bool edgesDirty_ = true;
-    bool nodeLayerDirty_ = true;
-    QPointF edgePan_;
-    QPointF nodeLayerShift_;
-    /// The layers flattened at these shifts, while `composedValid_`.
-    bool composedValid_ = false;
-    QPointF composedEdgeShift_;
-    QPointF composedNodeShift_;
-    QPointF lastEdgeShift_;
-    QPointF lastNodeShift_;
-    EdgeMesh edgeMesh_;
-    /// The model whose edges are still being added to the edge layer, and the next symbol.
-    std::shared_ptr<const ProjectIR> edgeModel_;
-    SymbolMap::const_iterator edgeCursor_;
-    /// The first node not yet in the node layer.
-    int nodeCursor_ = 0;
-    /// How many symbols' edges and how many nodes a frame adds to the layers, and the time of
-    /// the last frame that added some.
-    int fillPart_ = 4000;
-    QElapsedTimer fillClock_;
+    NodeLooks looks_;
+    GraphLayers layers_;
+    GraphOverlay overlay_;
+    GraphGestures gestures_;
 };
 
 } // namespace lanternmoth

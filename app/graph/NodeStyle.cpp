@@ -3,14 +3,6 @@
 #include "widgets/AppStyle.h"
 
 namespace lanternmoth {
-namespace {
-
-QColor withOpacity(QColor color, double factor) {
-    color.setAlphaF(static_cast<float>(color.alphaF() * factor));
-    return color;
-}
-
-} // namespace
 
 bool isSearchHit(const std::string& id, const QString& trimmedQuery) {
     return !trimmedQuery.isEmpty() &&

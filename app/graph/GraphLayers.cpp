@@ -1,0 +1,229 @@
+#include "graph/GraphLayers.h"
+
+#include "graph/EdgeStyle.h"
+#include "graph/GraphAnimations.h"
+#include "graph/GraphScene.h"
+#include "graph/NodeLooks.h"
+#include "store/ProjectStore.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lanternmoth {
+namespace {
+
+/// Software OpenGL needs seconds for a few hundred thousand edges or node shapes, so a large
+/// graph fills its layers over several frames instead of holding the window still until it is
+/// done. Each frame takes as many symbols' edges and as many nodes as keep it near this long.
+constexpr double fillFrameMs = 10;
+constexpr int fillPartMin = 500;
+constexpr int fillPartMax = 200000;
+
+double farthest(QPointF shift) { return std::max(std::abs(shift.x()), std::abs(shift.y())); }
+
+} // namespace
+
+GraphLayers::GraphLayers(const ProjectStore& store, const GraphScene& scene, const NodeLooks& looks,
+                         const GraphAnimations& animations)
+    : store_(store), scene_(scene), looks_(looks), animations_(animations) {}
+
+GraphLayers::~GraphLayers() = default;
+
+void GraphLayers::initialize(QSize viewSize, double devicePixelRatio) {
+    renderer_ = std::make_unique<GraphRenderer>();
+    renderer_->initialize();
+    renderer_->resize(viewSize, devicePixelRatio);
+}
+
+void GraphLayers::resize(QSize viewSize, double devicePixelRatio) {
+    renderer_->resize(viewSize, devicePixelRatio);
+    composedValid_ = false;
+}
+
+void GraphLayers::release() { renderer_.reset(); }
+
+bool GraphLayers::draw(const Frame& frame) {
+    const ViewTransform& transform = frame.transform;
+    QPointF edgeShift = (transform.pan - edgePan_) * transform.zoom;
+    if (farthest(edgeShift) > renderer_->layerMargin())
+        edgesDirty_ = true;
+    fillClock_.invalidate();
+    if (edgesDirty_ || edgeModel_ || nodeLayerDirty_ || nodeCursor_ < static_cast<int>(scene_.nodes().size()))
+        fillClock_.start();
+    if (edgesDirty_) {
+        startEdgePass(frame);
+        edgeShift = {};
+        edgesDirty_ = false;
+        composedValid_ = false;
+    }
+    if (edgeModel_) {
+        addEdgeChunk(frame);
+        composedValid_ = false;
+    }
+
+    const int count = static_cast<int>(scene_.nodes().size());
+    const QPointF layerShift = transform.pan * transform.zoom + scene_.sharedOffset();
+    QPointF nodeShift = layerShift - nodeLayerShift_;
+    if (farthest(nodeShift) > renderer_->layerMargin())
+        nodeLayerDirty_ = true;
+    if (scene_.nodesGliding()) {
+        // Every node moves on its own: draw them straight, the layer is made again once they rest.
+        renderer_->drawEdgeLayer(edgeShift, frame.framebuffer);
+        std::vector<NodeInstance> nodes;
+        nodes.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            nodes.push_back(looks_.instance(i, true));
+        renderer_->drawNodes(nodes, frame.framebuffer);
+        nodeLayerDirty_ = true;
+    } else {
+        if (nodeLayerDirty_) {
+            renderer_->clearNodeLayer();
+            nodeCursor_ = 0;
+            nodeLayerShift_ = layerShift;
+            nodeShift = {};
+            nodeLayerDirty_ = false;
+        }
+        if (nodeCursor_ < count) {
+            addNodeChunk(layerShift);
+            composedValid_ = false;
+        }
+        drawLayers(edgeShift, nodeShift, frame.framebuffer);
+        for (const QRectF& region : liveRegions())
+            drawLiveRegion(region, edgeShift, frame);
+        renderer_->setClip({});
+    }
+    lastEdgeShift_ = edgeShift;
+    lastNodeShift_ = nodeShift;
+    return edgeModel_ || nodeCursor_ < count;
+}
+
+void GraphLayers::fitFillPart() {
+    if (!fillClock_.isValid())
+        return;
+    // The frame's drawing runs until its picture is on screen, not only inside paintGL.
+    const double ms = std::max(fillClock_.nsecsElapsed() / 1e6, 0.1);
+    fillClock_.invalidate();
+    const double factor = std::clamp(fillFrameMs / ms, 0.5, 2.0);
+    fillPart_ = std::clamp(static_cast<int>(fillPart_ * factor), fillPartMin, fillPartMax);
+}
+
+void GraphLayers::startEdgePass(const Frame& frame) {
+    renderer_->clearEdgeLayer(frame.background);
+    edgeModel_ = scene_.nodes().empty() ? nullptr : store_.ir();
+    if (edgeModel_)
+        edgeCursor_ = edgeModel_->symbols.begin();
+    edgePan_ = frame.transform.pan;
+}
+
+void GraphLayers::addEdgeChunk(const Frame& frame) {
+    edgeMesh_.clear();
+    const ViewTransform& transform = frame.transform;
+    const auto& nodes = scene_.nodes();
+    const auto& selected = store_.selectedSymbolId();
+    const LevelIndex& levels = looks_.levels();
+    const auto endOf = [&](const std::string& id) {
+        return edgeEnd(id, selected, levels, store_.downstreamContext());
+    };
+    const bool diff = store_.diffModeEnabled() && !store_.diffAddedEdges().empty();
+    const EdgeStyleSettings settings{frame.edgeOpacityPref, frame.secondary};
+    // Targets have moved with any pan since the pass began; the layer keeps its first origin.
+    const QPointF origin = QPointF(renderer_->layerMargin(), renderer_->layerMargin()) -
+                           (transform.pan - edgePan_) * transform.zoom;
+    const auto symbolsEnd = edgeModel_->symbols.end();
+    for (int n = 0; n < fillPart_ && edgeCursor_ != symbolsEnd; ++n, ++edgeCursor_) {
+        const auto& [id, symbol] = *edgeCursor_;
+        const auto from = scene_.indexOf(id);
+        if (!from || store_.collapsedNodes().contains(id))
+            continue;
+        const QPointF a = nodes[static_cast<std::size_t>(*from)].target + origin;
+        const EdgeEnd fromEnd = endOf(id);
+        const std::uint64_t fromHash = edgeIdHash(id);
+        for (const std::string& calleeId : symbol.refsOut) {
+            QPointF b;
+            if (const auto to = scene_.indexOf(calleeId))
+                b = nodes[static_cast<std::size_t>(*to)].target + origin;
+            else if (calleeId == selected)
+                // A selected id the model lacks has no node, but it holds the centre.
+                b = transform.toScreen(transform.center) + origin;
+            else
+                continue;
+            if (std::hypot(b.x() - a.x(), b.y() - a.y()) < 1e-6)
+                continue;
+            const bool added = diff && store_.diffAddedEdges().contains(ProjectDiffResult::Edge{id, calleeId});
+            const EdgeStyle style = edgeStyle(fromEnd, endOf(calleeId), added, settings);
+            const QPointF control = edgeControlPoint(a, b, edgeSeedFromHashes(fromHash, edgeIdHash(calleeId)));
+            edgeMesh_.addCurve(a, control, b, withOpacity(style.color, style.opacity), style.lineWidth);
+            if (style.showArrow)
+                edgeMesh_.addTriangle(arrowHead(b, control, style.arrowSize),
+                                      withOpacity(style.color, arrowOpacity(style)));
+        }
+    }
+    renderer_->addToEdgeLayer(edgeMesh_);
+    if (edgeCursor_ == symbolsEnd) {
+        edgeModel_.reset();
+        edgeMesh_ = {};
+    }
+}
+
+void GraphLayers::addNodeChunk(QPointF layerShift) {
+    const int count = static_cast<int>(scene_.nodes().size());
+    const int last = std::min(count, nodeCursor_ + fillPart_);
+    // Nodes go in in id order, so a later id still lies over an earlier one.
+    const QPointF moved = layerShift - nodeLayerShift_;
+    std::vector<NodeInstance> nodes;
+    nodes.reserve(static_cast<std::size_t>(last - nodeCursor_));
+    for (int i = nodeCursor_; i < last; ++i) {
+        nodes.push_back(looks_.instance(i, false));
+        nodes.back().center -= moved;
+    }
+    renderer_->addToNodeLayer(nodes);
+    nodeCursor_ = last;
+}
+
+void GraphLayers::drawLayers(QPointF edgeShift, QPointF nodeShift, GLuint framebuffer) {
+    const bool composedFits = composedValid_ && composedEdgeShift_ == edgeShift && composedNodeShift_ == nodeShift;
+    // Flatten the layers once the picture holds still for a second frame; while it pans,
+    // flattening every frame would only add a copy.
+    if (!composedFits && edgeShift == lastEdgeShift_ && nodeShift == lastNodeShift_) {
+        renderer_->composeLayers(edgeShift, nodeShift);
+        composedValid_ = true;
+        composedEdgeShift_ = edgeShift;
+        composedNodeShift_ = nodeShift;
+    }
+    if (composedValid_ && composedEdgeShift_ == edgeShift && composedNodeShift_ == nodeShift) {
+        renderer_->drawComposedLayers(framebuffer);
+        return;
+    }
+    renderer_->drawEdgeLayer(edgeShift, framebuffer);
+    renderer_->drawNodeLayer(nodeShift, framebuffer);
+}
+
+std::vector<QRectF> GraphLayers::liveRegions() const {
+    std::vector<QRectF> regions;
+    const auto addRegion = [&](const std::string& id) {
+        if (const auto index = scene_.indexOf(id))
+            regions.push_back(nodeInstanceBounds(looks_.instance(*index, true))
+                                  .united(nodeInstanceBounds(looks_.instance(*index, false)))
+                                  .adjusted(-1, -1, 1, 1));
+    };
+    for (const std::string& id : animations_.hoverAnimatedIds())
+        addRegion(id);
+    if (animations_.selectionPulse() > 0 && store_.selectedSymbolId())
+        addRegion(*store_.selectedSymbolId());
+    return regions;
+}
+
+void GraphLayers::drawLiveRegion(const QRectF& region, QPointF edgeShift, const Frame& frame) {
+    const double reach = std::hypot(region.width(), region.height()) * 0.5 + looks_.maxReach();
+    std::vector<NodeInstance> nodes;
+    for (int index : scene_.near(region.center(), reach, frame.transform)) {
+        NodeInstance instance = looks_.instance(index, true);
+        if (nodeInstanceBounds(instance).intersects(region))
+            nodes.push_back(instance);
+    }
+    renderer_->setClip(region);
+    renderer_->drawEdgeLayer(edgeShift, frame.framebuffer);
+    renderer_->drawNodes(nodes, frame.framebuffer, region);
+}
+
+} // namespace lanternmoth

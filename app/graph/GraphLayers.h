@@ -1,0 +1,103 @@
+#pragma once
+// The impact graph's picture under its text: the edge and the node layer, each filled a part
+// per frame so that a large graph never holds the window still, shown shifted while the
+// picture pans, flattened into one copy while it holds still, and patched where the hover and
+// the selection pulse change nodes. Initialize, resize, draw and release with the view's
+// context current.
+
+#include "graph/EdgeMesh.h"
+#include "graph/GraphPlacement.h"
+#include "graph/GraphRenderer.h"
+#include "ImpactGraph.h"
+
+#include <QColor>
+#include <QElapsedTimer>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+
+#include <memory>
+#include <vector>
+
+namespace lanternmoth {
+
+class GraphAnimations;
+class GraphScene;
+class NodeLooks;
+class ProjectStore;
+
+class GraphLayers {
+public:
+    GraphLayers(const ProjectStore& store, const GraphScene& scene, const NodeLooks& looks,
+                const GraphAnimations& animations);
+    ~GraphLayers();
+
+    /// Makes the renderer for the context just made current.
+    void initialize(QSize viewSize, double devicePixelRatio);
+    bool initialized() const { return renderer_ != nullptr; }
+    void resize(QSize viewSize, double devicePixelRatio);
+    /// Frees the buffers, programs and layers, which belong to the context.
+    void release();
+
+    /// The edges are drawn again from the first, on the next frame.
+    void invalidateEdges() { edgesDirty_ = true; }
+    /// The node shapes are drawn again from the first, on the next frame.
+    void invalidateNodes() { nodeLayerDirty_ = true; }
+    /// Stops adding the edges of the model being drawn and lets go of it.
+    void dropEdgeModel() { edgeModel_.reset(); }
+
+    struct Frame {
+        ViewTransform transform;
+        GLuint framebuffer = 0;
+        QColor background;
+        QColor secondary;
+        /// The "edgeOpacity" setting as stored.
+        double edgeOpacityPref = 0;
+    };
+    /// Draws the picture into the frame, adding the next part to the layers; returns whether
+    /// parts are left for the frames after it.
+    bool draw(const Frame& frame);
+    /// Sizes the next frame's part of the layers after how long the last one took.
+    void fitFillPart();
+
+private:
+    /// Clears the edge layer and starts adding the edges of the current model to it.
+    void startEdgePass(const Frame& frame);
+    /// Adds the next symbols' outgoing edges to the edge layer.
+    void addEdgeChunk(const Frame& frame);
+    /// Adds the next nodes to the node layer, which was begun at `nodeLayerShift_`.
+    void addNodeChunk(QPointF layerShift);
+    /// Both layers into the frame, from their flattened copy when the shifts allow.
+    void drawLayers(QPointF edgeShift, QPointF nodeShift, GLuint framebuffer);
+    std::vector<QRectF> liveRegions() const;
+    void drawLiveRegion(const QRectF& region, QPointF edgeShift, const Frame& frame);
+
+    const ProjectStore& store_;
+    const GraphScene& scene_;
+    const NodeLooks& looks_;
+    const GraphAnimations& animations_;
+    std::unique_ptr<GraphRenderer> renderer_;
+
+    bool edgesDirty_ = true;
+    bool nodeLayerDirty_ = true;
+    QPointF edgePan_;
+    QPointF nodeLayerShift_;
+    /// The layers flattened at these shifts, while `composedValid_`.
+    bool composedValid_ = false;
+    QPointF composedEdgeShift_;
+    QPointF composedNodeShift_;
+    QPointF lastEdgeShift_;
+    QPointF lastNodeShift_;
+    EdgeMesh edgeMesh_;
+    /// The model whose edges are still being added to the edge layer, and the next symbol.
+    std::shared_ptr<const ProjectIR> edgeModel_;
+    SymbolMap::const_iterator edgeCursor_;
+    /// The first node not yet in the node layer.
+    int nodeCursor_ = 0;
+    /// How many symbols' edges and how many nodes a frame adds to the layers, and the time of
+    /// the last frame that added some.
+    int fillPart_ = 4000;
+    QElapsedTimer fillClock_;
+};
+
+} // namespace lanternmoth
