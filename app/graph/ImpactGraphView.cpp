@@ -60,8 +60,8 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent)
 
     connect(&store_, &ProjectStore::irChanged, this, [this] {
         relayout(true);
-        // Without a model, let go of the old one and its symbols at once: the store frees
-        // them on a thread of its own once nobody else holds them.
+        // Without a model, let go of the old one and its symbols at once: the store hands
+        // them to the core's disposal thread, which frees them once nobody else holds them.
         layers_.dropEdgeModel();
         if (!store_.ir())
             ensureLayout();
