@@ -70,7 +70,6 @@ std::int64_t SymbolScanner::countSourceFiles(const fs::path& rootURL, const Lant
 
 namespace {
 
-constexpr std::int64_t kCacheSchema = 3;
 constexpr std::int64_t kLinkYieldInterval = 500;
 constexpr std::size_t kLinkChunkSize = 256;
 constexpr std::chrono::milliseconds kSlowFilePoll{100};
@@ -113,9 +112,9 @@ std::string cacheKeyHash(const std::vector<PluginPtr>& active, const Lanternmoth
 /// they may come from another key (another tsconfig, say). A cache that cannot be emptied
 /// then (a folder that cannot be written) keeps what another key made, and is not used.
 bool alignCache(const fs::path& root, const std::string& keyHash) {
-    if (auto meta = ProjectCache::loadMeta(root); !meta || meta->schema != kCacheSchema || meta->keyHash != keyHash)
+    if (auto meta = ProjectCache::loadMeta(root); !meta || meta->schema != cacheSchema || meta->keyHash != keyHash)
         if (!ProjectCache::invalidateProject(root)) return false;
-    ProjectCache::saveMeta({kCacheSchema, keyHash, nowReferenceSeconds()}, root);
+    ProjectCache::saveMeta({cacheSchema, keyHash, nowReferenceSeconds()}, root);
     return true;
 }
 

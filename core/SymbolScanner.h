@@ -50,6 +50,10 @@ using ScanCancelCallback = std::function<bool()>;
 using PluginList = std::vector<std::shared_ptr<const LanguagePlugin>>;
 
 struct SymbolScanner {
+    /// What the application asks of a scan, and the benchmark's defaults.
+    static constexpr std::int64_t defaultBatchSize = 200;
+    static constexpr std::int64_t defaultMaxConcurrentParses = 4;
+
     /// In registration order; a later plugin wins an extension that two claim.
     PluginList plugins;
 
