@@ -1,7 +1,7 @@
 #pragma once
 // Source indexing: turns one project folder into one project model.
 
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 #include "Config/LanternmothConfig.h"
 #include "ImpactGraph.h"
 #include "Languages/LanguagePlugin.h"

@@ -15,7 +15,7 @@
 #include "modeldata/SortedSymbols.h"
 #include "store/StoreDialogs.h"
 #include "SymbolScanner.h"
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 
 #include <QObject>
 #include <QString>

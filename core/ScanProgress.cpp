@@ -1,4 +1,4 @@
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 
 namespace lanternmoth {
 
