@@ -16,11 +16,59 @@ namespace {
 
 enum class Pass : std::size_t { declarations, arrowFunctions, imports, calls };
 
-// One line each, exactly as compiled: the captures below are read by these names.
-constexpr const char* kDeclarationQuery = "(\n  (function_declaration\n\tname: (identifier) @name) @decl\n)\n(\n  (method_definition\n\tname: (property_identifier) @name) @decl\n)";
-constexpr const char* kArrowFunctionQuery = "(\n  (lexical_declaration\n\t(variable_declarator\n\t  name: (identifier) @name\n\t  value: (arrow_function) @value\n\t) @decl\n  )\n)\n(\n  (variable_declaration\n\t(variable_declarator\n\t  name: (identifier) @name\n\t  value: (arrow_function) @value\n\t) @decl\n  )\n)";
-constexpr const char* kImportQuery = "(\n  (import_statement\n\t(import_clause\n\t  (identifier) @import_default\n\t)?\n\tsource: (string) @import_source) @import_stmt\n)\n(\n  (import_statement\n\t(import_clause\n\t  (named_imports\n\t\t(import_specifier name: (identifier) @import_name alias: (identifier)? @import_alias)\n\t  )\n\t)\n\t(string) @import_source) @import_stmt\n)";
-constexpr const char* kCallQuery = "(\n  (call_expression\n\tfunction: (identifier) @callee) @call\n)";
+// The captures below are read by these names; tree-sitter reads the layout as plain whitespace.
+constexpr const char* kDeclarationQuery = R"(
+(
+  (function_declaration
+    name: (identifier) @name) @decl
+)
+(
+  (method_definition
+    name: (property_identifier) @name) @decl
+)
+)";
+constexpr const char* kArrowFunctionQuery = R"(
+(
+  (lexical_declaration
+    (variable_declarator
+      name: (identifier) @name
+      value: (arrow_function) @value
+    ) @decl
+  )
+)
+(
+  (variable_declaration
+    (variable_declarator
+      name: (identifier) @name
+      value: (arrow_function) @value
+    ) @decl
+  )
+)
+)";
+constexpr const char* kImportQuery = R"(
+(
+  (import_statement
+    (import_clause
+      (identifier) @import_default
+    )?
+    source: (string) @import_source) @import_stmt
+)
+(
+  (import_statement
+    (import_clause
+      (named_imports
+        (import_specifier name: (identifier) @import_name alias: (identifier)? @import_alias)
+      )
+    )
+    (string) @import_source) @import_stmt
+)
+)";
+constexpr const char* kCallQuery = R"(
+(
+  (call_expression
+    function: (identifier) @callee) @call
+)
+)";
 
 /// Compiled once per process and shared by every analysis: compiling costs many times the parse
 /// of a typical file, and a compiled query is immutable. The four run as one pass.

@@ -10,10 +10,17 @@ namespace lanternmoth {
 
 namespace {
 
-constexpr const char* kDeclarationQuery =
-    "(class_definition name: (identifier) @name) @decl\n(function_definition name: (identifier) @name) @decl";
-constexpr const char* kCallQuery =
-    "(call\n  function: [\n\t(identifier) @callee\n\t(attribute attribute: (identifier) @callee)\n  ]) @call";
+constexpr const char* kDeclarationQuery = R"(
+(class_definition name: (identifier) @name) @decl
+(function_definition name: (identifier) @name) @decl
+)";
+constexpr const char* kCallQuery = R"(
+(call
+  function: [
+    (identifier) @callee
+    (attribute attribute: (identifier) @callee)
+  ]) @call
+)";
 
 enum class Pass : std::size_t { declarations, calls };
 
