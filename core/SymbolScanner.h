@@ -69,10 +69,9 @@ struct SymbolScanner {
     /// `maxConcurrentParses` at once, within batches of at most `batchSize` files.
     /// Throws SymbolScannerError, std::filesystem::filesystem_error for an unreadable source
     /// file, or ts::LanguageError for a grammar the runtime rejects.
-    ProjectIR scanProject(const std::filesystem::path& rootURL, const LanternmothConfig& config,
-                          std::int64_t batchSize, std::int64_t maxConcurrentParses,
-                          std::optional<std::int64_t> knownFileCount, const ScanProgressCallback& progress = {},
-                          const ScanCancelCallback& isCancelled = {}) const;
+    ProjectIR scanProject(const std::filesystem::path& rootURL, const LanternmothConfig& config, std::int64_t batchSize,
+                          std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount,
+                          const ScanProgressCallback& progress = {}, const ScanCancelCallback& isCancelled = {}) const;
 };
 
 } // namespace lanternmoth

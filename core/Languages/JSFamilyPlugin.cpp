@@ -113,11 +113,13 @@ public:
     void take(std::size_t pass, const ts::Match& match) {
         switch (Pass(pass)) {
         case Pass::declarations:
-            addSymbol(Pass::declarations, match, declarations_,
-                      [&](std::string_view name) { return match.patternIndex == 0 ? classifyFunction(name) : SymbolKind::method; });
+            addSymbol(Pass::declarations, match, declarations_, [&](std::string_view name) {
+                return match.patternIndex == 0 ? classifyFunction(name) : SymbolKind::method;
+            });
             break;
         case Pass::arrowFunctions:
-            addSymbol(Pass::arrowFunctions, match, arrowFunctions_, [](std::string_view name) { return classifyFunction(name); });
+            addSymbol(Pass::arrowFunctions, match, arrowFunctions_,
+                      [](std::string_view name) { return classifyFunction(name); });
             break;
         case Pass::imports: addImport(match); break;
         case Pass::calls: addCall(match); break;
@@ -137,7 +139,8 @@ private:
     void addSymbol(Pass pass, const ts::Match& match, std::vector<Symbol>& symbols, KindOf kindOf) {
         std::optional<TSNode> name = match.first(captures().name[std::size_t(pass)]);
         std::optional<TSNode> decl = match.first(captures().decl[std::size_t(pass)]);
-        if (!name || !decl) return;
+        if (!name || !decl)
+            return;
         std::string text = extractNodeText(*name, input_.source);
         SymbolKind kind = kindOf(text);
         symbols.push_back(Symbol{makeSymbolId(input_.fileRelPath, text, kind), kind, textRangeOf(*decl), {}, {}});
@@ -146,37 +149,46 @@ private:
     void addImport(const ts::Match& match) {
         const Captures& ids = captures();
         std::optional<TSNode> source = match.first(ids.importSource);
-        if (!source) return;
+        if (!source)
+            return;
         JSImportResolution resolution = resolveJSImportSource(extractNodeText(*source, input_.source), input_.fileURL,
                                                               input_.rootURL, input_.tsconfig, input_.fileRelPath);
-        if (resolution.diagnostic) result_.diagnostics.push_back(std::move(*resolution.diagnostic));
-        if (!resolution.resolved) return;
+        if (resolution.diagnostic)
+            result_.diagnostics.push_back(std::move(*resolution.diagnostic));
+        if (!resolution.resolved)
+            return;
 
         // Names and aliases pair up by position; an empty alias falls back to the name.
         const std::vector<TSNode> names = match.all(ids.importName);
         const std::vector<TSNode> aliases = match.all(ids.importAlias);
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string local = i < aliases.size() ? extractNodeText(aliases[i], input_.source) : std::string();
-            if (local.empty()) local = extractNodeText(names[i], input_.source);
-            if (!local.empty()) result_.imports[local] = *resolution.resolved;
+            if (local.empty())
+                local = extractNodeText(names[i], input_.source);
+            if (!local.empty())
+                result_.imports[local] = *resolution.resolved;
         }
         if (std::optional<TSNode> defaultName = match.first(ids.importDefault)) {
             std::string local = extractNodeText(*defaultName, input_.source);
-            if (!local.empty()) result_.imports[local] = *resolution.resolved;
+            if (!local.empty())
+                result_.imports[local] = *resolution.resolved;
         }
     }
 
     void addCall(const ts::Match& match) {
         std::optional<TSNode> call = match.first(captures().call);
         std::optional<TSNode> callee = match.first(captures().callee);
-        if (!call || !callee) return;
+        if (!call || !callee)
+            return;
         std::string calleeName = extractNodeText(*callee, input_.source);
-        if (calleeName.empty()) return;
+        if (calleeName.empty())
+            return;
         // Built at the first call that needs it: one walk of the tree answers every call.
         if (!enclosing_)
             enclosing_.emplace(ts_tree_root_node(input_.tree), input_.source, input_.fileRelPath, input_.isCancelled);
         std::optional<SharedText> callerId = enclosing_->enclosingSymbolIdForJSFamily(*call);
-        if (callerId) result_.calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
+        if (callerId)
+            result_.calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
     }
 
     const AnalysisInput& input_;
@@ -196,7 +208,8 @@ std::vector<std::string_view> JSFamilyPlugin::querySources() {
 }
 
 FileAnalysisResult JSFamilyPlugin::analyzeFile(const AnalysisInput& input) const {
-    if (!input.tree) return {};
+    if (!input.tree)
+        return {};
     FileAnalysis analysis(input);
     queries().forEachMatch(input.tree, input.isCancelled,
                            [&](std::size_t pass, const ts::Match& match) { analysis.take(pass, match); });
@@ -207,10 +220,11 @@ SymbolKind classifyFunction(std::string_view name) {
     utf8proc_int32_t first = -1;
     utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
                      &first);
-    if (first < 0) return SymbolKind::function;
+    if (first < 0)
+        return SymbolKind::function;
     utf8proc_category_t category = utf8proc_category(first);
     return category == UTF8PROC_CATEGORY_LU || category == UTF8PROC_CATEGORY_LT ? SymbolKind::component
-                                                                              : SymbolKind::function;
+                                                                                : SymbolKind::function;
 }
 
 } // namespace lanternmoth
