@@ -99,7 +99,9 @@ std::string usageText() {
            "  lanternmoth-bench frames DIR [--symbols N --edges M]  # graph frame times (needs a display)\n"
            "  lanternmoth-bench gui-scan ROOT          # the window's event-loop gaps during a scan\n"
            "  lanternmoth-bench export ROOT --format json|dot|svg|png --out FILE\n"
-           "defaults: --parallel 4, --batch 200\n";
+           "defaults: --parallel " +
+           std::to_string(SymbolScanner::defaultMaxConcurrentParses) + ", --batch " +
+           std::to_string(SymbolScanner::defaultBatchSize) + "\n";
 }
 
 } // namespace lanternmoth::bench

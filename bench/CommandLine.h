@@ -1,6 +1,8 @@
 #pragma once
 // The command line of lanternmoth-bench: one sub-command and its options.
 
+#include "SymbolScanner.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -22,9 +24,9 @@ struct BenchOptions {
     Command command = Command::scan;
     /// The project folder for scan, compare and export, the output folder for gen.
     std::filesystem::path folder;
-    /// The defaults match what the application passes to the scanner.
-    std::int64_t parallel = 4;
-    std::int64_t batch = 200;
+    /// The defaults are what the application passes to the scanner.
+    std::int64_t parallel = SymbolScanner::defaultMaxConcurrentParses;
+    std::int64_t batch = SymbolScanner::defaultBatchSize;
     /// Where scan (--export) and export (--out) write; required for export.
     std::optional<std::filesystem::path> exportFile;
     /// Only for export, where it is required: "json", "dot", "svg" or "png", checked by the

@@ -1,7 +1,7 @@
 #pragma once
 // One scan as the application runs it (default plugins, default excludes), timed.
 
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 #include "ImpactGraph.h"
 
 #include <chrono>

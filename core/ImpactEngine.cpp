@@ -16,13 +16,18 @@ ImpactLevels calculateBlastRadius(const std::string& targetId, const ProjectIR& 
     while (!queue.empty()) {
         auto [id, level] = queue.front();
         queue.pop_front();
-        if (visited.contains(*id)) continue;
-        if (level > maxDepth) continue;
+        if (visited.contains(*id))
+            continue;
+        if (level > maxDepth)
+            continue;
         visited.insert(*id);
-        if (level >= 1) levels[level].insert(*id);
+        if (level >= 1)
+            levels[level].insert(*id);
         auto symbol = model.symbols.find(*id);
-        if (symbol == model.symbols.end()) continue;
-        for (const std::string& caller : symbol->second.refsIn) queue.emplace_back(&caller, level + 1);
+        if (symbol == model.symbols.end())
+            continue;
+        for (const std::string& caller : symbol->second.refsIn)
+            queue.emplace_back(&caller, level + 1);
     }
     return levels;
 }

@@ -17,7 +17,8 @@ std::set<std::string> stringSet(JsonElement value, const char* name) {
 
 Json stringArray(const std::set<std::string>& values) {
     Json out = Json::array();
-    for (const auto& v : values) out.push_back(v);
+    for (const auto& v : values)
+        out.push_back(v);
     return out;
 }
 
@@ -35,9 +36,11 @@ ProjectIR projectIRFromJson(JsonElement v) {
     const auto symbols = asMap(require(v, "symbols"), "symbols");
     model.symbols.reserve(symbols.size());
     // The member name is the key, whatever the "id" inside says.
-    for (const auto& [name, symbol] : symbols) model.symbols.emplace(name, symbolFromJson(symbol));
+    for (const auto& [name, symbol] : symbols)
+        model.symbols.emplace(name, symbolFromJson(symbol));
     if (auto diagnostics = optional(v, "diagnostics")) {
-        for (JsonElement d : asArray(*diagnostics, "diagnostics")) model.diagnostics.push_back(diagnosticFromJson(d));
+        for (JsonElement d : asArray(*diagnostics, "diagnostics"))
+            model.diagnostics.push_back(diagnosticFromJson(d));
     }
     return model;
 }
@@ -47,7 +50,8 @@ std::string_view toWord(SymbolKind kind) { return kKindWords[static_cast<int>(ki
 
 std::optional<SymbolKind> symbolKindFromWord(std::string_view word) {
     for (int i = 0; i < 4; ++i)
-        if (kKindWords[i] == word) return static_cast<SymbolKind>(i);
+        if (kKindWords[i] == word)
+            return static_cast<SymbolKind>(i);
     return std::nullopt;
 }
 
@@ -94,9 +98,11 @@ Json toJson(const Symbol& s) {
 
 Json toJson(const ProjectIR& model) {
     Json symbols = Json::object();
-    for (const auto& [key, symbol] : model.symbols) symbols[key] = toJson(symbol);
+    for (const auto& [key, symbol] : model.symbols)
+        symbols[key] = toJson(symbol);
     Json diagnostics = Json::array();
-    for (const auto& d : model.diagnostics) diagnostics.push_back(toJson(d));
+    for (const auto& d : model.diagnostics)
+        diagnostics.push_back(toJson(d));
     return Json{{"projectId", model.projectId},
                 {"lastScan", model.lastScan},
                 {"symbols", std::move(symbols)},
@@ -109,7 +115,8 @@ Symbol symbolFromJson(JsonElement v) {
     s.id = requireString(v, "id");
     const std::string_view word = requireString(v, "kind");
     auto kind = symbolKindFromWord(word);
-    if (!kind) throw DecodeError("member \"kind\" has the unknown word \"" + std::string(word) + "\"");
+    if (!kind)
+        throw DecodeError("member \"kind\" has the unknown word \"" + std::string(word) + "\"");
     s.kind = *kind;
     s.range = textRangeFromJson(require(v, "range"));
     s.refsIn = stringSet(require(v, "refsIn"), "refsIn");
@@ -138,8 +145,10 @@ std::size_t std::hash<lanternmoth::Symbol>::operator()(const lanternmoth::Symbol
     hashCombine(seed, s.range);
     // Sets contribute independently of their iteration order.
     std::size_t in = 0, out = 0;
-    for (const auto& id : s.refsIn) in += std::hash<std::string>{}(id);
-    for (const auto& id : s.refsOut) out += std::hash<std::string>{}(id);
+    for (const auto& id : s.refsIn)
+        in += std::hash<std::string>{}(id);
+    for (const auto& id : s.refsOut)
+        out += std::hash<std::string>{}(id);
     hashCombine(seed, in);
     hashCombine(seed, out);
     return seed;

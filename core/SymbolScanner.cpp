@@ -70,7 +70,6 @@ std::int64_t SymbolScanner::countSourceFiles(const fs::path& rootURL, const Lant
 
 namespace {
 
-constexpr std::int64_t kCacheSchema = 3;
 constexpr std::int64_t kLinkYieldInterval = 500;
 constexpr std::size_t kLinkChunkSize = 256;
 constexpr std::chrono::milliseconds kSlowFilePoll{100};
@@ -85,7 +84,8 @@ constexpr int kLedgerStoreCostFactor = 20;
 /// The bytes of the root's "tsconfig.json", else of its "jsconfig.json", hashed as stored.
 std::optional<std::string> tsconfigHash(const fs::path& root) {
     for (const char* name : {"tsconfig.json", "jsconfig.json"}) {
-        if (auto bytes = readFileIfPossible(root / name)) return sha256Hex(*bytes);
+        if (auto bytes = readFileIfPossible(root / name))
+            return sha256Hex(*bytes);
     }
     return std::nullopt;
 }
@@ -94,13 +94,16 @@ std::optional<std::string> tsconfigHash(const fs::path& root) {
 std::string cacheKeyHash(const std::vector<PluginPtr>& active, const LanternmothConfig& config,
                          const std::optional<std::string>& configHash) {
     std::vector<std::string> pluginIds;
-    for (const auto& plugin : active) pluginIds.push_back(plugin->id());
+    for (const auto& plugin : active)
+        pluginIds.push_back(plugin->id());
     std::sort(pluginIds.begin(), pluginIds.end());
     Json key = Json::object();
     key["pluginIds"] = pluginIds;
     key["exclude"] = config.exclude;
-    if (config.enabledLanguages) key["enabledLanguages"] = *config.enabledLanguages;
-    if (configHash) key["tsconfigHash"] = *configHash;
+    if (config.enabledLanguages)
+        key["enabledLanguages"] = *config.enabledLanguages;
+    if (configHash)
+        key["tsconfigHash"] = *configHash;
     try {
         return sha256Hex(key.dump());
     } catch (const Json::exception&) {
@@ -113,9 +116,10 @@ std::string cacheKeyHash(const std::vector<PluginPtr>& active, const Lanternmoth
 /// they may come from another key (another tsconfig, say). A cache that cannot be emptied
 /// then (a folder that cannot be written) keeps what another key made, and is not used.
 bool alignCache(const fs::path& root, const std::string& keyHash) {
-    if (auto meta = ProjectCache::loadMeta(root); !meta || meta->schema != kCacheSchema || meta->keyHash != keyHash)
-        if (!ProjectCache::invalidateProject(root)) return false;
-    ProjectCache::saveMeta({kCacheSchema, keyHash, nowReferenceSeconds()}, root);
+    if (auto meta = ProjectCache::loadMeta(root); !meta || meta->schema != cacheSchema || meta->keyHash != keyHash)
+        if (!ProjectCache::invalidateProject(root))
+            return false;
+    ProjectCache::saveMeta({cacheSchema, keyHash, nowReferenceSeconds()}, root);
     return true;
 }
 
@@ -150,7 +154,7 @@ public:
         const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
         ParseAdmission parseAdmission(parseMemoryBudget(MemoryBounds::ofThisProcess()));
-        FileStepContext context{root_,         recordsFolder_, &pluginByExt,   tsconfig ? &*tsconfig : nullptr,
+        FileStepContext context{root_,        recordsFolder_, &pluginByExt,  tsconfig ? &*tsconfig : nullptr,
                                 isCancelled_, &storedProbes_, &probeAnswers, &parseAdmission};
         WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
@@ -159,7 +163,8 @@ public:
         } catch (...) {
             // Whatever ended the scan, the records it finished are vouched for, so that the
             // next scan reuses them.
-            for (const BatchRunner::Outcome& outcome : runner.cancelAndDrain()) noteStored(outcome);
+            for (const BatchRunner::Outcome& outcome : runner.cancelAndDrain())
+                noteStored(outcome);
             storeUnfinishedLedger();
             throw;
         }
@@ -182,13 +187,15 @@ private:
                 std::this_thread::yield();
             }
         });
-        if (!finished) throw SymbolScannerError::cancelled();
+        if (!finished)
+            throw SymbolScannerError::cancelled();
         flush(runner, batch, 0);
         linkCalls(pool, context);
     }
 
     void report(ScanPhase phase, std::int64_t processed, std::optional<std::string> currentPath) const {
-        if (progress_) progress_(ScanProgress{phase, processed, std::max<std::int64_t>(total_, 1), std::move(currentPath)});
+        if (progress_)
+            progress_(ScanProgress{phase, processed, std::max<std::int64_t>(total_, 1), std::move(currentPath)});
     }
 
     /// Starts the batch's steps, then merges finished outcomes until no more than `leaveInWork`
@@ -202,17 +209,20 @@ private:
             // While nothing finishes, name the file that has been in work for long, so that a
             // person sees what is slow (and may exclude it).
             while ((finished = runner.takeFinished(kSlowFilePoll)).empty())
-                if (auto slow = runner.nextSlowFile(kSlowFileAge)) report(ScanPhase::parsing, finishedFiles_, *slow);
+                if (auto slow = runner.nextSlowFile(kSlowFileAge))
+                    report(ScanPhase::parsing, finishedFiles_, *slow);
             outstanding_ -= finished.size();
             for (std::size_t i = 0; i < finished.size(); ++i) {
                 BatchRunner::Outcome& outcome = finished[i];
                 if (outcome.error) {
-                    for (std::size_t later = i + 1; later < finished.size(); ++later) noteStored(finished[later]);
+                    for (std::size_t later = i + 1; later < finished.size(); ++later)
+                        noteStored(finished[later]);
                     std::rethrow_exception(outcome.error);
                 }
                 ++finishedFiles_;
                 report(ScanPhase::parsing, finishedFiles_, outcome.file.relPath);
-                if (outcome.result.record) merge(outcome);
+                if (outcome.result.record)
+                    merge(outcome);
             }
         }
         reserveSymbols();
@@ -222,9 +232,11 @@ private:
     /// Sizes the symbol map once from the first merged files, so that it is not rebuilt over
     /// and over while a large project fills it.
     void reserveSymbols() {
-        if (symbolsReserved_ || finishedFiles_ == 0) return;
+        if (symbolsReserved_ || finishedFiles_ == 0)
+            return;
         symbolsReserved_ = true;
-        const double perFile = std::min(kMaxReservedSymbolsPerFile, double(model_.symbols.size()) / double(finishedFiles_));
+        const double perFile =
+            std::min(kMaxReservedSymbolsPerFile, double(model_.symbols.size()) / double(finishedFiles_));
         const auto expected = static_cast<std::size_t>(perFile * double(std::max(total_, finishedFiles_)) * 1.1);
         model_.symbols.reserve(expected);
         namedSymbols_.reserve(expected);
@@ -234,15 +246,19 @@ private:
         std::string& relPath = outcome.file.relPath;
         FileStepResult& result = outcome.result;
         CachedFileResult& record = *result.record;
-        if (result.reused) reusedFiles_.push_back(relPath);
-        else noteStored(outcome);
+        if (result.reused)
+            reusedFiles_.push_back(relPath);
+        else
+            noteStored(outcome);
         while (!outcome.symbols.empty()) {
             auto inserted = model_.symbols.insert(outcome.symbols.extract(outcome.symbols.begin()));
-            if (!inserted.inserted) inserted.position->second = std::move(inserted.node.mapped());
+            if (!inserted.inserted)
+                inserted.position->second = std::move(inserted.node.mapped());
             else if (auto named = namedSymbol(inserted.position->first, inserted.position->second))
                 namedSymbols_.push_back(*named);
         }
-        for (auto& diagnostic : record.diagnostics) diagnostics_.push_back(std::move(diagnostic));
+        for (auto& diagnostic : record.diagnostics)
+            diagnostics_.push_back(std::move(diagnostic));
         // Call sites normally go back to disk and are read again when linking; a record the
         // cache could not take is kept so that its calls still become edges.
         if (!result.stored && !record.calls.empty()) {
@@ -254,7 +270,8 @@ private:
     /// The ledger entry of a record this scan analysed afresh and stored.
     void noteStored(const BatchRunner::Outcome& outcome) {
         const FileStepResult& result = outcome.result;
-        if (outcome.error || !result.record || !result.stored || result.reused) return;
+        if (outcome.error || !result.record || !result.stored || result.reused)
+            return;
         freshProbes_.add(outcome.file.relPath, result.recordDigest, result.probes, root_);
         ledgerBehind_ = true;
     }
@@ -262,8 +279,10 @@ private:
     /// What this scan's records depend on: the fresh entries and those of the reused records.
     /// Left as it is when no record was analysed afresh and none was dropped.
     void storeProbeLedger() {
-        if (!recordsFolder_) return;
-        if (freshProbes_.fileCount() == 0 && reusedFiles_.size() == storedProbes_.fileCount()) return;
+        if (!recordsFolder_)
+            return;
+        if (freshProbes_.fileCount() == 0 && reusedFiles_.size() == storedProbes_.fileCount())
+            return;
         ProbeLedger ledger = std::move(freshProbes_);
         for (const std::string& relPath : reusedFiles_)
             ledger.carryOver(relPath, storedProbes_, *storedProbes_.find(relPath));
@@ -273,7 +292,8 @@ private:
     /// While the scan runs, the stored entries of the files it has not analysed afresh (yet)
     /// still hold for their records, so they are kept along with the fresh ones.
     void storeUnfinishedLedger() {
-        if (!recordsFolder_ || !ledgerBehind_) return;
+        if (!recordsFolder_ || !ledgerBehind_)
+            return;
         const auto start = std::chrono::steady_clock::now();
         ProjectCache::saveProbeLedgerBytes(freshProbes_.encodeWithEntriesOf(storedProbes_), root_);
         ledgerBehind_ = false;
@@ -284,7 +304,8 @@ private:
     void storeLedgerNowAndThen() {
         const auto pause = std::max<std::chrono::steady_clock::duration>(kLedgerStoreInterval,
                                                                          kLedgerStoreCostFactor * ledgerStoreCost_);
-        if (ledgerBehind_ && std::chrono::steady_clock::now() - lastLedgerStore_ >= pause) storeUnfinishedLedger();
+        if (ledgerBehind_ && std::chrono::steady_clock::now() - lastLedgerStore_ >= pause)
+            storeUnfinishedLedger();
     }
 
     /// The call edges of one chunk of files, gathered on the workers; the model is only read
@@ -311,13 +332,15 @@ private:
         // thread in walk order.
         std::unique_ptr<EdgeGathering> inWork;
         auto finish = [&] {
-            if (!inWork) return;
+            if (!inWork)
+                return;
             inWork->done.wait();
             for (std::size_t i = 0; i < inWork->files.size(); ++i) {
                 ++linked;
                 report(ScanPhase::linking, linked, inWork->files[i].relPath);
                 edges.append(std::move(inWork->edges[i]));
-                if (linked % kLinkYieldInterval == 0) std::this_thread::yield();
+                if (linked % kLinkYieldInterval == 0)
+                    std::this_thread::yield();
             }
             inWork.reset();
         };
@@ -330,10 +353,13 @@ private:
         };
         bool finished = walkSourceFiles(root_, exclude_, pluginByExt, isCancelled_, [&](EnumeratedFile&& file) {
             chunk.push_back(std::move(file));
-            if (chunk.size() == kLinkChunkSize) startChunk();
+            if (chunk.size() == kLinkChunkSize)
+                startChunk();
         });
-        if (!finished) throw SymbolScannerError::cancelled();
-        if (!chunk.empty()) startChunk();
+        if (!finished)
+            throw SymbolScannerError::cancelled();
+        if (!chunk.empty())
+            startChunk();
         finish();
         edges.addTo();
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
@@ -353,12 +379,14 @@ private:
                 std::optional<CachedFileResult> record = std::move(kept);
                 if (!record && recordsFolder_) {
                     record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, file.relPath),
-                                                     RecordParts::importsAndCalls);
+                                                      RecordParts::importsAndCalls);
                     // Gone since it was written (the cache was cleared during the scan): the file
                     // is analysed again rather than losing its calls.
-                    if (!record) record = analyseAgain(file, context);
+                    if (!record)
+                        record = analyseAgain(file, context);
                 }
-                if (record) collectRecordEdges(*record, file.relPath, nameIndex, model_, gathering.edges[i]);
+                if (record)
+                    collectRecordEdges(*record, file.relPath, nameIndex, model_, gathering.edges[i]);
                 gathering.done.count_down();
             });
         }
@@ -406,7 +434,8 @@ private:
 
 ProjectIR SymbolScanner::scanProject(const fs::path& rootURL, const LanternmothConfig& config, std::int64_t batchSize,
                                      std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount,
-                                     const ScanProgressCallback& progress, const ScanCancelCallback& isCancelled) const {
+                                     const ScanProgressCallback& progress,
+                                     const ScanCancelCallback& isCancelled) const {
     ScanRun scan(*this, rootURL, config, progress, isCancelled);
     return scan.run(*this, config, batchSize, maxConcurrentParses, knownFileCount);
 }

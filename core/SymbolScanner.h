@@ -1,7 +1,7 @@
 #pragma once
 // Source indexing: turns one project folder into one project model.
 
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 #include "Config/LanternmothConfig.h"
 #include "ImpactGraph.h"
 #include "Languages/LanguagePlugin.h"
@@ -50,6 +50,10 @@ using ScanCancelCallback = std::function<bool()>;
 using PluginList = std::vector<std::shared_ptr<const LanguagePlugin>>;
 
 struct SymbolScanner {
+    /// What the application asks of a scan, and the benchmark's defaults.
+    static constexpr std::int64_t defaultBatchSize = 200;
+    static constexpr std::int64_t defaultMaxConcurrentParses = 4;
+
     /// In registration order; a later plugin wins an extension that two claim.
     PluginList plugins;
 
@@ -65,10 +69,9 @@ struct SymbolScanner {
     /// `maxConcurrentParses` at once, within batches of at most `batchSize` files.
     /// Throws SymbolScannerError, std::filesystem::filesystem_error for an unreadable source
     /// file, or ts::LanguageError for a grammar the runtime rejects.
-    ProjectIR scanProject(const std::filesystem::path& rootURL, const LanternmothConfig& config,
-                          std::int64_t batchSize, std::int64_t maxConcurrentParses,
-                          std::optional<std::int64_t> knownFileCount, const ScanProgressCallback& progress = {},
-                          const ScanCancelCallback& isCancelled = {}) const;
+    ProjectIR scanProject(const std::filesystem::path& rootURL, const LanternmothConfig& config, std::int64_t batchSize,
+                          std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount,
+                          const ScanProgressCallback& progress = {}, const ScanCancelCallback& isCancelled = {}) const;
 };
 
 } // namespace lanternmoth

@@ -44,10 +44,7 @@ EdgeStyle edgeStyle(const EdgeEnd& from, const EdgeEnd& to, bool addedInDiff, co
     else if (level == 3)
         width = 1.2;
     const bool active = from.selected || to.selected || from.level || to.level || touchesDownstream;
-    // std::clamp passes NaN through, and a NaN opacity draws nothing.
-    const double pref = std::isfinite(settings.edgeOpacityPref) ? settings.edgeOpacityPref
-                                                                 : PreferencesManager::defaultEdgeOpacity;
-    const double base = std::clamp(pref, 0.3, 1.0);
+    const double base = PreferencesManager::clampedEdgeOpacity(settings.edgeOpacityPref);
     return {settings.secondary, width, base * (active ? 0.55 : 0.12), active, 6.5};
 }
 

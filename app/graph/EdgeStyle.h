@@ -45,8 +45,8 @@ EdgeEnd edgeEnd(const std::string& id, const std::optional<std::string>& selecte
                 const std::set<std::string>& downstream);
 
 struct EdgeStyleSettings {
-    /// The "edgeOpacity" setting as stored; brought into 0.3 to 1.0 here, the default when it
-    /// is not a finite number.
+    /// The "edgeOpacity" setting as stored; brought into the drawn range here, the default when
+    /// it is not a finite number.
     double edgeOpacityPref = PreferencesManager::defaultEdgeOpacity;
     QColor secondary;
 };

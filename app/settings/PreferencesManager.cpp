@@ -20,8 +20,6 @@ std::map<QString, QVariant>& registeredDefaults() {
     return defaults;
 }
 
-std::int64_t clampDepth(std::int64_t depth) { return std::clamp<std::int64_t>(depth, 1, 12); }
-
 /// Ids no plugin has would otherwise leave a scan with no plugin at all: "ready", and empty.
 std::vector<std::string> knownLanguagesOnly(std::vector<std::string> ids) {
     static const std::vector<std::string> known = [] {
@@ -112,7 +110,11 @@ double storedEdgeOpacity() {
     return ok && std::isfinite(v) ? v : defaultEdgeOpacity;
 }
 
-double edgeOpacity() { return std::clamp(storedEdgeOpacity(), 0.3, 1.0); }
+double edgeOpacity() { return clampedEdgeOpacity(storedEdgeOpacity()); }
+
+double clampedEdgeOpacity(double stored) {
+    return std::isfinite(stored) ? std::clamp(stored, lowestEdgeOpacity, highestEdgeOpacity) : defaultEdgeOpacity;
+}
 
 std::vector<std::string> globalExcludePatterns() {
     if (auto decoded = decodeJSONArray(storedData(SettingsKey::globalExcludePatternsJSON)))
@@ -140,7 +142,7 @@ LanternmothConfig globalConfig() {
     LanternmothConfig config;
     config.exclude = globalExcludePatterns();
     const std::int64_t depth = defaultMaxDepth();
-    config.maxDepth = clampDepth(depth == 0 ? 3 : depth);
+    config.maxDepth = LanternmothConfig::clampedMaxDepth(depth == 0 ? 3 : depth);
     config.enabledLanguages = enabledLanguageIds();
     return config;
 }
@@ -152,7 +154,7 @@ LanternmothConfig mergedConfig(const QString& projectRoot) {
         return config;
     if (!project->exclude.empty())
         config.exclude = project->exclude;
-    config.maxDepth = clampDepth(project->maxDepth);
+    config.maxDepth = LanternmothConfig::clampedMaxDepth(project->maxDepth);
     if (project->enabledLanguages)
         config.enabledLanguages = knownLanguagesOnly(*project->enabledLanguages);
     return config;

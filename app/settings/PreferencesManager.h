@@ -41,6 +41,9 @@ signals:
 namespace PreferencesManager {
 
 inline constexpr double defaultEdgeOpacity = 0.55;
+/// The range "edgeOpacity" is drawn in, and the range its slider offers.
+inline constexpr double lowestEdgeOpacity = 0.3;
+inline constexpr double highestEdgeOpacity = 1.0;
 
 /// Fills the in-memory table of defaults; stores nothing.
 void registerDefaults();
@@ -60,8 +63,11 @@ bool flag(const QString& key, bool fallback);
 QString text(const QString& key);
 /// "edgeOpacity" as stored, unclamped; the default when it is not a finite number.
 double storedEdgeOpacity();
-/// `storedEdgeOpacity()` brought into 0.3 to 1.0.
+/// `storedEdgeOpacity()` brought into the drawn range.
 double edgeOpacity();
+/// An "edgeOpacity" as stored brought into the drawn range; the default when it is not a
+/// finite number (std::clamp passes NaN through, and a NaN opacity draws nothing).
+double clampedEdgeOpacity(double stored);
 
 std::vector<std::string> globalExcludePatterns();
 /// The stored ids that name a language scans can read; absent means every language, and so

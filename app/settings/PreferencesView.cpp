@@ -4,6 +4,7 @@
 #include "support/BackgroundJobs.h"
 #include "support/GuiThread.h"
 #include "Cache/ProjectCache.h"
+#include "Config/LanternmothConfig.h"
 #include "settings/ExcludePatternDelegate.h"
 #include "settings/ExcludePatternEditor.h"
 #include "settings/ExcludePatternListModel.h"
@@ -74,8 +75,6 @@ const std::vector<std::pair<QString, QString>> exportFormats{
 
 /// The slider works in thousandths over the opacity range.
 constexpr int opacitySteps = 1000;
-constexpr double minOpacity = 0.3;
-constexpr double maxOpacity = 1.0;
 
 QLabel* heading(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -97,7 +96,7 @@ QString cacheLocationText() {
 
 } // namespace
 
-std::int64_t clampedDepth(std::int64_t depth) { return std::clamp<std::int64_t>(depth, 1, 12); }
+std::int64_t clampedDepth(std::int64_t depth) { return LanternmothConfig::clampedMaxDepth(depth); }
 
 QString edgeOpacityLabel(double opacity) { return QString::asprintf("Edge opacity: %.2f", opacity); }
 
@@ -124,7 +123,8 @@ QWidget* PreferencesView::buildGeneralTab() {
     auto* tab = new QWidget;
     auto* form = new QFormLayout(tab);
 
-    depth_ = new Stepper(1, 12, QStringLiteral("Default max depth: %1"), tab);
+    depth_ = new Stepper(LanternmothConfig::lowestMaxDepth, LanternmothConfig::highestMaxDepth,
+                         QStringLiteral("Default max depth: %1"), tab);
     depth_->setObjectName(QStringLiteral("defaultMaxDepth"));
     connect(depth_, &Stepper::stepped, this,
             [](int depth) { PreferencesManager::setValue(SettingsKey::defaultMaxDepth, depth); });
@@ -239,8 +239,8 @@ QWidget* PreferencesView::buildAppearanceTab() {
     opacityLabel_->setObjectName(QStringLiteral("edgeOpacityLabel"));
     opacity_ = new QSlider(Qt::Horizontal, opacity);
     opacity_->setObjectName(QStringLiteral("edgeOpacity"));
-    opacity_->setRange(static_cast<int>(std::lround(minOpacity * opacitySteps)),
-                       static_cast<int>(std::lround(maxOpacity * opacitySteps)));
+    opacity_->setRange(static_cast<int>(std::lround(PreferencesManager::lowestEdgeOpacity * opacitySteps)),
+                       static_cast<int>(std::lround(PreferencesManager::highestEdgeOpacity * opacitySteps)));
     connect(opacity_, &QSlider::valueChanged, this, [](int value) {
         PreferencesManager::setValue(SettingsKey::edgeOpacity, static_cast<double>(value) / opacitySteps);
     });

@@ -1,6 +1,7 @@
 #include "sidebar/SidebarView.h"
 
 #include "widgets/AppStyle.h"
+#include "Config/LanternmothConfig.h"
 #include "sidebar/DiagnosticCardDelegate.h"
 #include "sidebar/DiagnosticListModel.h"
 #include "sidebar/DiffSummary.h"
@@ -155,7 +156,8 @@ QWidget* SidebarView::buildControls() {
     connect(impactedOnly_, &QCheckBox::toggled, this, &SidebarView::requestRows);
     layout->addWidget(impactedOnly_);
 
-    depth_ = new Stepper(1, 12, QStringLiteral("Max depth: %1"), controls);
+    depth_ = new Stepper(LanternmothConfig::lowestMaxDepth, LanternmothConfig::highestMaxDepth,
+                         QStringLiteral("Max depth: %1"), controls);
     depth_->setObjectName(QStringLiteral("maxDepth"));
     connect(depth_, &Stepper::stepped, this, [this](int depth) { deferred([this, depth] { store_.updateMaxDepth(depth); }); });
     layout->addWidget(depth_);

@@ -275,7 +275,7 @@ void ProjectStore::clearSelection() {
 }
 
 void ProjectStore::updateMaxDepth(std::int64_t depth) {
-    const std::int64_t clamped = std::clamp<std::int64_t>(depth, 1, 12);
+    const std::int64_t clamped = LanternmothConfig::clampedMaxDepth(depth);
     if (clamped != config_.maxDepth) {
         config_.maxDepth = clamped;
         emit configChanged();

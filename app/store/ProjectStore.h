@@ -4,11 +4,11 @@
 // baseline comparison and the exports are workflows it owns, which run on threads of their own
 // and hand back their results on the GUI thread only while they are still current.
 
-#include "Cache/ScanProgress.h"
 #include "Config/LanternmothConfig.h"
 #include "Diff/ProjectDiff.h"
 #include "ImpactEngine.h"
 #include "ImpactGraph.h"
+#include "ScanProgress.h"
 #include "SymbolScanner.h"
 #include "exports/GraphExportFormat.h"
 #include "modeldata/NodeLayout.h"

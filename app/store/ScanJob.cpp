@@ -119,8 +119,9 @@ void ScanJob::run(const std::shared_ptr<Task>& task) {
             if (answer.get() != LargeProjectAnswer::proceed)
                 return finishWith({ScanOutcome::Stopped{}});
         }
-        auto model = std::make_shared<ProjectIR>(scanner_.scanProject(task->root.toStdString(), task->config, 200, 4,
-                                                                      count, report, isCancelled));
+        auto model = std::make_shared<ProjectIR>(
+            scanner_.scanProject(task->root.toStdString(), task->config, SymbolScanner::defaultBatchSize,
+                                 SymbolScanner::defaultMaxConcurrentParses, count, report, isCancelled));
         ScanOutcome::Success success;
         success.sorted = std::make_shared<const SortedSymbols>(laidOutSymbolsOf(*model));
         success.baseline = task->baseline;

@@ -3,7 +3,7 @@
 // scanning, laying out the model and diffing it against the baseline of when the scan started.
 // Progress reports are coalesced, and only the current scan's messages reach the store.
 
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 #include "Config/LanternmothConfig.h"
 #include "Diff/ProjectDiff.h"
 #include "SymbolScanner.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The panel over the graph while a scan runs: a bar, the phase line, the current path, Cancel.
 
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 #include "widgets/RoundedPanel.h"
 
 #include <QString>

@@ -16,7 +16,8 @@ CachedCallSite callSiteFromJson(JsonElement v, CallerIds& callers) {
     using namespace json_reading;
     const std::string_view callerId = requireString(v, "callerId");
     auto known = callers.find(callerId);
-    if (known == callers.end()) known = callers.emplace(callerId, SharedText(std::string(callerId))).first;
+    if (known == callers.end())
+        known = callers.emplace(callerId, SharedText(std::string(callerId))).first;
     return CachedCallSite{known->second, std::string(requireString(v, "calleeName"))};
 }
 
@@ -27,7 +28,8 @@ CachedFileResult cachedFileResultFromJson(JsonElement v, RecordParts parts) {
     if (parts != RecordParts::importsAndCalls) {
         const JsonArray symbols = asArray(require(v, "symbols"), "symbols");
         r.symbols.reserve(symbols.size());
-        for (JsonElement s : symbols) r.symbols.push_back(symbolFromJson(s));
+        for (JsonElement s : symbols)
+            r.symbols.push_back(symbolFromJson(s));
     }
     if (parts != RecordParts::symbolsAndDiagnostics) {
         for (const auto& [name, path] : asMap(require(v, "imports"), "imports"))
@@ -35,7 +37,8 @@ CachedFileResult cachedFileResultFromJson(JsonElement v, RecordParts parts) {
         const JsonArray calls = asArray(require(v, "calls"), "calls");
         r.calls.reserve(calls.size());
         CallerIds callers;
-        for (JsonElement c : calls) r.calls.push_back(callSiteFromJson(c, callers));
+        for (JsonElement c : calls)
+            r.calls.push_back(callSiteFromJson(c, callers));
     }
     if (parts != RecordParts::importsAndCalls)
         for (JsonElement d : asArray(require(v, "diagnostics"), "diagnostics"))
@@ -49,13 +52,17 @@ Json toJson(const CachedCallSite& c) { return Json{{"callerId", c.callerId.str()
 
 Json toJson(const CachedFileResult& r) {
     Json symbols = Json::array();
-    for (const auto& s : r.symbols) symbols.push_back(toJson(s));
+    for (const auto& s : r.symbols)
+        symbols.push_back(toJson(s));
     Json calls = Json::array();
-    for (const auto& c : r.calls) calls.push_back(toJson(c));
+    for (const auto& c : r.calls)
+        calls.push_back(toJson(c));
     Json diagnostics = Json::array();
-    for (const auto& d : r.diagnostics) diagnostics.push_back(toJson(d));
+    for (const auto& d : r.diagnostics)
+        diagnostics.push_back(toJson(d));
     Json imports = Json::object();
-    for (const auto& [name, path] : r.imports) imports[name] = path;
+    for (const auto& [name, path] : r.imports)
+        imports[name] = path;
     return Json{{"fileHash", r.fileHash},
                 {"symbols", std::move(symbols)},
                 {"imports", std::move(imports)},

@@ -35,7 +35,8 @@ public:
     template <typename Integer>
     std::optional<Integer> take() {
         Integer value{};
-        if (rest_.size() < sizeof value) return std::nullopt;
+        if (rest_.size() < sizeof value)
+            return std::nullopt;
         std::memcpy(&value, rest_.data(), sizeof value);
         rest_.remove_prefix(sizeof value);
         return value;
@@ -43,7 +44,8 @@ public:
 
     std::optional<std::string_view> takeText() {
         auto size = take<std::uint32_t>();
-        if (!size || rest_.size() < *size) return std::nullopt;
+        if (!size || rest_.size() < *size)
+            return std::nullopt;
         std::string_view text = rest_.substr(0, *size);
         rest_.remove_prefix(*size);
         return text;
@@ -60,7 +62,8 @@ private:
 std::array<std::string, 2> rootPrefixes(const std::filesystem::path& root) {
     std::array<std::string, 2> prefixes{root.native(), standardizePath(root)};
     for (std::string& prefix : prefixes)
-        if (!prefix.empty() && prefix.back() != '/') prefix.push_back('/');
+        if (!prefix.empty() && prefix.back() != '/')
+            prefix.push_back('/');
     return prefixes;
 }
 
@@ -68,8 +71,10 @@ std::array<std::string, 2> rootPrefixes(const std::filesystem::path& root) {
 std::string storedPath(const std::filesystem::path& path, const std::array<std::string, 2>& rootPrefixes) {
     const std::string& text = path.native();
     for (const std::string& prefix : rootPrefixes) {
-        if (prefix.empty()) continue;
-        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0) return text.substr(prefix.size());
+        if (prefix.empty())
+            continue;
+        if (text.size() > prefix.size() && text.compare(0, prefix.size(), prefix) == 0)
+            return text.substr(prefix.size());
     }
     return text;
 }
@@ -83,18 +88,22 @@ std::uint64_t ProbeLedger::digest(std::string_view recordBytes) {
 }
 
 ProbeLedger ProbeLedger::decode(std::string_view bytes) {
-    if (!bytes.starts_with(kMagic)) return {};
+    if (!bytes.starts_with(kMagic))
+        return {};
     Reader reader(bytes.substr(kMagic.size()));
     ProbeLedger ledger;
     auto pathCount = reader.take<std::uint32_t>();
-    if (!pathCount) return {};
+    if (!pathCount)
+        return {};
     for (std::uint32_t i = 0; i < *pathCount; ++i) {
         auto path = reader.takeText();
-        if (!path) return {};
+        if (!path)
+            return {};
         ledger.paths_.emplace_back(*path);
     }
     auto fileCount = reader.take<std::uint32_t>();
-    if (!fileCount) return {};
+    if (!fileCount)
+        return {};
     for (std::uint32_t i = 0; i < *fileCount; ++i) {
         auto relPath = reader.takeText();
         auto recordDigest = reader.take<std::uint64_t>();
@@ -106,12 +115,14 @@ ProbeLedger ProbeLedger::decode(std::string_view bytes) {
         entry.probes.reserve(*probeCount);
         for (std::uint32_t j = 0; j < *probeCount; ++j) {
             auto probe = reader.take<std::uint32_t>();
-            if (!probe || (*probe >> 1) >= *pathCount) return {};
+            if (!probe || (*probe >> 1) >= *pathCount)
+                return {};
             entry.probes.push_back(*probe);
         }
         ledger.files_.insert_or_assign(std::string(*relPath), std::move(entry));
     }
-    if (!reader.atEnd()) return {};
+    if (!reader.atEnd())
+        return {};
     return ledger;
 }
 
@@ -123,32 +134,39 @@ std::string ProbeLedger::encodeWithEntriesOf(const ProbeLedger& older) const {
     std::vector<std::uint32_t> olderIndex(older.paths_.size(), kNoIndex);
     std::vector<std::uint32_t> olderPathsUsed;
     for (const auto& [relPath, entry] : older.files_) {
-        if (files_.contains(relPath)) continue;
+        if (files_.contains(relPath))
+            continue;
         carried.emplace_back(&relPath, &entry);
         for (std::uint32_t probe : entry.probes) {
             std::uint32_t& index = olderIndex[probe >> 1];
-            if (index != kNoIndex) continue;
+            if (index != kNoIndex)
+                continue;
             index = static_cast<std::uint32_t>(paths_.size() + olderPathsUsed.size());
             olderPathsUsed.push_back(probe >> 1);
         }
     }
     std::string out(kMagic);
     put(out, static_cast<std::uint32_t>(paths_.size() + olderPathsUsed.size()));
-    for (const std::string& path : paths_) putText(out, path);
-    for (std::uint32_t used : olderPathsUsed) putText(out, older.paths_[used]);
+    for (const std::string& path : paths_)
+        putText(out, path);
+    for (std::uint32_t used : olderPathsUsed)
+        putText(out, older.paths_[used]);
     put(out, static_cast<std::uint32_t>(files_.size() + carried.size()));
     // Probes go out a whole entry at a time: a ledger holds hundreds of thousands of them.
-    auto putEntry = [&](const std::string& relPath, std::uint64_t recordDigest, const std::vector<std::uint32_t>& probes) {
+    auto putEntry = [&](const std::string& relPath, std::uint64_t recordDigest,
+                        const std::vector<std::uint32_t>& probes) {
         putText(out, relPath);
         put(out, recordDigest);
         put(out, static_cast<std::uint32_t>(probes.size()));
         out.append(reinterpret_cast<const char*>(probes.data()), probes.size() * sizeof(std::uint32_t));
     };
-    for (const auto& [relPath, entry] : files_) putEntry(relPath, entry.recordDigest, entry.probes);
+    for (const auto& [relPath, entry] : files_)
+        putEntry(relPath, entry.recordDigest, entry.probes);
     std::vector<std::uint32_t> mapped;
     for (const auto& [relPath, entry] : carried) {
         mapped.clear();
-        for (std::uint32_t probe : entry->probes) mapped.push_back(olderIndex[probe >> 1] << 1 | (probe & 1));
+        for (std::uint32_t probe : entry->probes)
+            mapped.push_back(olderIndex[probe >> 1] << 1 | (probe & 1));
         putEntry(*relPath, entry->recordDigest, mapped);
     }
     return out;
@@ -196,7 +214,8 @@ void ProbeLedger::carryOver(const std::string& relPath, const ProbeLedger& older
 
 std::uint32_t ProbeLedger::intern(std::string path) {
     auto [at, inserted] = freshPathIndex_.try_emplace(std::move(path), static_cast<std::uint32_t>(paths_.size()));
-    if (inserted) paths_.push_back(at->first);
+    if (inserted)
+        paths_.push_back(at->first);
     return at->second;
 }
 

@@ -32,13 +32,16 @@ namespace {
 /// Only absolute settings count: a relative one would scatter caches over working folders.
 std::optional<fs::path> absoluteFolderFromEnvironment(const char* variable) {
     const char* value = std::getenv(variable);
-    if (!value || value[0] != '/') return std::nullopt;
+    if (!value || value[0] != '/')
+        return std::nullopt;
     return fs::path(value);
 }
 
 std::optional<fs::path> userDataFolder() {
-    if (auto data = absoluteFolderFromEnvironment("XDG_DATA_HOME")) return data;
-    if (auto home = absoluteFolderFromEnvironment("HOME")) return *home / ".local" / "share";
+    if (auto data = absoluteFolderFromEnvironment("XDG_DATA_HOME"))
+        return data;
+    if (auto home = absoluteFolderFromEnvironment("HOME"))
+        return *home / ".local" / "share";
     return std::nullopt;
 }
 
@@ -46,7 +49,8 @@ std::optional<fs::path> userDataFolder() {
 /// is a success: what matters is that one is there afterwards.
 bool ensureFolder(const fs::path& folder) {
     std::error_code ec;
-    if (fs::is_directory(folder, ec)) return true; // the common case costs one stat
+    if (fs::is_directory(folder, ec))
+        return true; // the common case costs one stat
     fs::create_directories(folder, ec);
     return fs::is_directory(folder, ec);
 }
@@ -59,7 +63,8 @@ bool isRealFolder(const fs::path& path) {
 /// A folder inside the cache root: only a real folder counts, never a link, so that nothing is
 /// created or written through a link planted in the cache (whatever it points to).
 bool ensureOwnFolder(const fs::path& folder) {
-    if (isRealFolder(folder)) return true;
+    if (isRealFolder(folder))
+        return true;
     std::error_code ec;
     fs::create_directory(folder, ec);
     return isRealFolder(folder);
@@ -84,24 +89,29 @@ fs::path projectFolderPath(const fs::path& dataFolder, const fs::path& projectRo
 
 std::optional<fs::path> projectDirURL(const fs::path& projectRoot) {
     auto data = userDataFolder();
-    if (!data) return std::nullopt;
+    if (!data)
+        return std::nullopt;
     fs::path folder = projectFolderPath(*data, projectRoot);
     // The project folder is checked before "files" is made in it: were it a link, "files"
     // would land wherever the link points.
-    if (isRealFolder(folder) && isRealFolder(folder / "files")) return folder;
-    if (!cacheRootURL() || !ensureOwnFolder(folder) || !ensureOwnFolder(folder / "files")) return std::nullopt;
+    if (isRealFolder(folder) && isRealFolder(folder / "files"))
+        return folder;
+    if (!cacheRootURL() || !ensureOwnFolder(folder) || !ensureOwnFolder(folder / "files"))
+        return std::nullopt;
     return folder;
 }
 
 std::optional<fs::path> probeLedgerURL(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
-    if (!folder) return std::nullopt;
+    if (!folder)
+        return std::nullopt;
     return *folder / "probes.bin";
 }
 
 std::optional<fs::path> metaURL(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
-    if (!folder) return std::nullopt;
+    if (!folder)
+        return std::nullopt;
     return *folder / "meta.json";
 }
 
@@ -109,7 +119,8 @@ std::optional<fs::path> metaURL(const fs::path& projectRoot) {
 template <typename Decode>
 auto loadDocument(const fs::path& file, Decode decode) -> std::optional<decltype(decode(std::string_view()))> {
     auto bytes = readFileIfPossible(file);
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     try {
         return decode(*bytes);
     } catch (const std::exception&) {
@@ -140,21 +151,25 @@ bool saveDocument(const Json& document, const fs::path& file) {
 
 std::optional<fs::path> cacheRootURL() {
     auto data = userDataFolder();
-    if (!data) return std::nullopt;
+    if (!data)
+        return std::nullopt;
     fs::path root = cacheRootPath(*data);
-    if (!ensureFolder(root)) return std::nullopt;
+    if (!ensureFolder(root))
+        return std::nullopt;
     return root;
 }
 
 std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_view relPath) {
     auto folder = recordsFolderURL(projectRoot);
-    if (!folder) return std::nullopt;
+    if (!folder)
+        return std::nullopt;
     return recordURLIn(*folder, relPath);
 }
 
 std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
-    if (!folder) return std::nullopt;
+    if (!folder)
+        return std::nullopt;
     return *folder / "files";
 }
 
@@ -164,7 +179,8 @@ fs::path recordURLIn(const fs::path& recordsFolder, std::string_view relPath) {
 
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot) {
     auto file = metaURL(projectRoot);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     return loadDocument(*file, decodeProjectCacheMeta);
 }
 
@@ -175,7 +191,8 @@ bool saveMeta(const ProjectCacheMeta& meta, const fs::path& projectRoot) {
 
 std::optional<CachedFileResult> loadFile(const fs::path& projectRoot, std::string_view relPath) {
     auto file = fileRecordURL(projectRoot, relPath);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     return loadRecord(*file);
 }
 
@@ -202,7 +219,8 @@ bool saveBytes(std::string_view bytes, const fs::path& file) {
 
 ProbeLedger loadProbeLedger(const fs::path& projectRoot) {
     auto file = probeLedgerURL(projectRoot);
-    if (!file) return {};
+    if (!file)
+        return {};
     auto bytes = readFileIfPossible(*file);
     return bytes ? ProbeLedger::decode(*bytes) : ProbeLedger{};
 }
@@ -218,11 +236,13 @@ bool saveProbeLedgerBytes(std::string_view bytes, const fs::path& projectRoot) {
 
 bool invalidateProject(const fs::path& projectRoot) {
     auto data = userDataFolder();
-    if (!data) return false;
+    if (!data)
+        return false;
     // Whatever is at the folder's name goes; a link is removed, not what it points to.
     std::error_code ec;
     fs::remove_all(projectFolderPath(*data, projectRoot), ec);
-    if (ec) return false;
+    if (ec)
+        return false;
     return projectDirURL(projectRoot).has_value(); // back as an empty folder with an empty "files" folder
 }
 
@@ -235,7 +255,8 @@ namespace {
 /// holds a record per source file.
 bool removeTemporariesIn(const fs::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     DIR* entries = ::fdopendir(fd);
     if (!entries) {
         ::close(fd);
@@ -243,7 +264,8 @@ bool removeTemporariesIn(const fs::path& folder) {
     }
     bool found = false;
     while (const dirent* entry = ::readdir(entries)) {
-        if (std::string_view(entry->d_name).find(kTemporaryMarker) == std::string_view::npos) continue;
+        if (std::string_view(entry->d_name).find(kTemporaryMarker) == std::string_view::npos)
+            continue;
         found = true;
         ::unlinkat(fd, entry->d_name, 0); // a link goes, not what it points to; a folder stays
     }
@@ -257,12 +279,14 @@ void removeLeftoverTemporaries(const fs::path& projectRoot) {
     auto folder = projectDirURL(projectRoot);
     // Every scan keeps a temporary mark in the project folder while it runs, so a clean one
     // leaves none there, and the records folder need not be read.
-    if (folder && removeTemporariesIn(*folder)) removeTemporariesIn(*folder / "files");
+    if (folder && removeTemporariesIn(*folder))
+        removeTemporariesIn(*folder / "files");
 }
 
 void clearAll() {
     auto root = cacheRootURL();
-    if (!root) return;
+    if (!root)
+        return;
     std::error_code ec;
     fs::remove_all(*root, ec);
     cacheRootURL(); // the settings window shows the root, so it stays present

@@ -19,8 +19,12 @@
 
 namespace lanternmoth {
 
+/// The layout of the records and metadata; a project cache of another schema is emptied before
+/// a scan uses it.
+inline constexpr std::int64_t cacheSchema = 3;
+
 struct ProjectCacheMeta {
-    std::int64_t schema = 3;
+    std::int64_t schema = cacheSchema;
     std::string keyHash;
     ReferenceSeconds updatedAt = 0;
 

@@ -20,22 +20,30 @@ bool isValidUtf8(std::string_view text) {
         }
         std::size_t length;
         unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) length = 2;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2;
         else if (c >= 0xE0 && c <= 0xEF) {
             length = 3;
-            if (c == 0xE0) low = 0xA0;
-            if (c == 0xED) high = 0x9F;
+            if (c == 0xE0)
+                low = 0xA0;
+            if (c == 0xED)
+                high = 0x9F;
         } else if (c >= 0xF0 && c <= 0xF4) {
             length = 4;
-            if (c == 0xF0) low = 0x90;
-            if (c == 0xF4) high = 0x8F;
+            if (c == 0xF0)
+                low = 0x90;
+            if (c == 0xF4)
+                high = 0x8F;
         } else {
             return false;
         }
-        if (static_cast<std::size_t>(end - p) < length) return false;
-        if (p[1] < low || p[1] > high) return false;
+        if (static_cast<std::size_t>(end - p) < length)
+            return false;
+        if (p[1] < low || p[1] > high)
+            return false;
         for (std::size_t i = 2; i < length; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF) return false;
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
         p += length;
     }
     return true;
@@ -54,12 +62,14 @@ public:
     /// Escaped as the JSON library escapes: the two-character forms where JSON has them, other
     /// control characters as \u00xx, everything else as it is.
     Writer& text(std::string_view text) {
-        if (!isValidUtf8(text)) valid_ = false;
+        if (!isValidUtf8(text))
+            valid_ = false;
         out_.push_back('"');
         std::size_t plain = 0;
         for (std::size_t i = 0; i < text.size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            if (c >= 0x20 && c != '"' && c != '\\')
+                continue;
             out_.append(text.substr(plain, i - plain));
             plain = i + 1;
             switch (c) {
@@ -94,7 +104,8 @@ public:
         out_.push_back('[');
         bool first = true;
         for (const auto& t : texts) {
-            if (!first) out_.push_back(',');
+            if (!first)
+                out_.push_back(',');
             first = false;
             text(t);
         }
@@ -118,7 +129,8 @@ void writeSymbol(Writer& w, const Symbol& s) {
 void writeDiagnostic(Writer& w, const ResolutionDiagnostic& d) {
     w.raw("{\"importPath\":").text(d.importPath).raw(",\"importerPath\":").text(d.importerPath);
     w.raw(",\"reason\":").text(toWord(d.reason));
-    if (d.suggestion) w.raw(",\"suggestion\":").text(*d.suggestion);
+    if (d.suggestion)
+        w.raw(",\"suggestion\":").text(*d.suggestion);
     w.raw("}");
 }
 
@@ -129,27 +141,35 @@ std::optional<std::string> encodeCachedFileResult(const CachedFileResult& record
     w.raw("{\"calls\":[");
     for (std::size_t i = 0; i < record.calls.size(); ++i) {
         const CachedCallSite& call = record.calls[i];
-        w.raw(i ? ",{\"calleeName\":" : "{\"calleeName\":").text(call.calleeName).raw(",\"callerId\":").text(call.callerId.str()).raw("}");
+        w.raw(i ? ",{\"calleeName\":" : "{\"calleeName\":")
+            .text(call.calleeName)
+            .raw(",\"callerId\":")
+            .text(call.callerId.str())
+            .raw("}");
     }
     w.raw("],\"diagnostics\":[");
     for (std::size_t i = 0; i < record.diagnostics.size(); ++i) {
-        if (i) w.raw(",");
+        if (i)
+            w.raw(",");
         writeDiagnostic(w, record.diagnostics[i]);
     }
     w.raw("],\"fileHash\":").text(record.fileHash).raw(",\"imports\":{");
     bool first = true;
     for (const auto& [name, path] : record.imports) {
-        if (!first) w.raw(",");
+        if (!first)
+            w.raw(",");
         first = false;
         w.text(name).raw(":").text(path);
     }
     w.raw("},\"symbols\":[");
     for (std::size_t i = 0; i < record.symbols.size(); ++i) {
-        if (i) w.raw(",");
+        if (i)
+            w.raw(",");
         writeSymbol(w, record.symbols[i]);
     }
     w.raw("]}");
-    if (!w.valid()) return std::nullopt;
+    if (!w.valid())
+        return std::nullopt;
     return w.take();
 }
 

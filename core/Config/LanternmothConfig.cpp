@@ -18,10 +18,12 @@ const LanternmothConfig& LanternmothConfig::defaultConfig() {
 
 std::optional<LanternmothConfig> LanternmothConfig::loadIfPresent(const std::filesystem::path& projectRoot) {
     for (const auto& candidate : {projectRoot / "lanternmoth.json", projectRoot / ".lanternmoth" / "config.json"}) {
-        if (!pathExists(candidate)) continue;
+        if (!pathExists(candidate))
+            continue;
         // The first candidate that exists is the only one tried, even when it turns out unusable.
         auto bytes = readFileIfPossible(candidate);
-        if (!bytes) return std::nullopt;
+        if (!bytes)
+            return std::nullopt;
         try {
             return decodeConfig(*bytes);
         } catch (const DecodeError&) {
@@ -35,7 +37,8 @@ std::optional<LanternmothConfig> LanternmothConfig::loadIfPresent(const std::fil
 
 Json toJson(const LanternmothConfig& config) {
     Json out{{"exclude", config.exclude}, {"maxDepth", config.maxDepth}};
-    if (config.enabledLanguages) out["enabledLanguages"] = *config.enabledLanguages;
+    if (config.enabledLanguages)
+        out["enabledLanguages"] = *config.enabledLanguages;
     return out;
 }
 

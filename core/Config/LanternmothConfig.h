@@ -3,6 +3,7 @@
 
 #include "Support/JsonFields.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -17,6 +18,13 @@ struct LanternmothConfig {
     std::vector<std::string> exclude;
     /// The deepest impact level computed for a selection; the scanner ignores it.
     std::int64_t maxDepth = 3;
+    /// The depths a user can choose; a depth from the settings or a project file is brought
+    /// into them.
+    static constexpr int lowestMaxDepth = 1;
+    static constexpr int highestMaxDepth = 12;
+    static constexpr std::int64_t clampedMaxDepth(std::int64_t depth) {
+        return std::clamp<std::int64_t>(depth, lowestMaxDepth, highestMaxDepth);
+    }
     /// Plugin ids ("js-family", "python"); absent or empty means every plugin.
     std::optional<std::vector<std::string>> enabledLanguages;
 

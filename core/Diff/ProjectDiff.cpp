@@ -18,7 +18,8 @@ using EdgeView = std::pair<std::string_view, std::string_view>;
 std::vector<std::string_view> sortedKeys(const ProjectIR& model) {
     std::vector<std::string_view> keys;
     keys.reserve(model.symbols.size());
-    for (const auto& entry : model.symbols) keys.push_back(entry.first);
+    for (const auto& entry : model.symbols)
+        keys.push_back(entry.first);
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -27,23 +28,27 @@ std::vector<std::string_view> sortedKeys(const ProjectIR& model) {
 std::vector<EdgeView> edges(const ProjectIR& model) {
     std::vector<EdgeView> out;
     for (const auto& [key, symbol] : model.symbols)
-        for (const auto& callee : symbol.refsOut) out.emplace_back(key, callee);
+        for (const auto& callee : symbol.refsOut)
+            out.emplace_back(key, callee);
     std::sort(out.begin(), out.end());
     return out;
 }
 
-std::vector<std::string> idsOnlyIn(const std::vector<std::string_view>& from, const std::vector<std::string_view>& other) {
+std::vector<std::string> idsOnlyIn(const std::vector<std::string_view>& from,
+                                   const std::vector<std::string_view>& other) {
     std::vector<std::string_view> only;
     std::set_difference(from.begin(), from.end(), other.begin(), other.end(), std::back_inserter(only));
     return {only.begin(), only.end()};
 }
 
-std::vector<ProjectDiffResult::Edge> edgesOnlyIn(const std::vector<EdgeView>& from, const std::vector<EdgeView>& other) {
+std::vector<ProjectDiffResult::Edge> edgesOnlyIn(const std::vector<EdgeView>& from,
+                                                 const std::vector<EdgeView>& other) {
     std::vector<EdgeView> only;
     std::set_difference(from.begin(), from.end(), other.begin(), other.end(), std::back_inserter(only));
     std::vector<ProjectDiffResult::Edge> out;
     out.reserve(only.size());
-    for (const auto& [fromId, toId] : only) out.push_back({std::string(fromId), std::string(toId)});
+    for (const auto& [fromId, toId] : only)
+        out.push_back({std::string(fromId), std::string(toId)});
     return out;
 }
 
@@ -66,7 +71,8 @@ Json toJson(const ProjectDiffResult::Edge& edge) { return Json{{"fromId", edge.f
 Json toJson(const ProjectDiffResult& result) {
     auto edgeArray = [](const std::vector<ProjectDiffResult::Edge>& list) {
         Json out = Json::array();
-        for (const auto& edge : list) out.push_back(toJson(edge));
+        for (const auto& edge : list)
+            out.push_back(toJson(edge));
         return out;
     };
     return Json{{"addedSymbols", result.addedSymbols},
@@ -84,7 +90,8 @@ ProjectDiffResult projectDiffResultFromJson(const Json& value) {
     using namespace json_fields;
     auto edgeList = [&](const char* name) {
         std::vector<ProjectDiffResult::Edge> out;
-        for (const Json& edge : asArray(require(value, name), name)) out.push_back(diffEdgeFromJson(edge));
+        for (const Json& edge : asArray(require(value, name), name))
+            out.push_back(diffEdgeFromJson(edge));
         return out;
     };
     return {requireStringArray(value, "addedSymbols"), requireStringArray(value, "removedSymbols"),
@@ -103,9 +110,10 @@ ProjectDiffResult diff(const ProjectIR& before, const ProjectIR& after) {
 }
 
 std::map<std::int64_t, LevelDelta> blastRadiusDelta(const std::string& targetId, const ProjectIR& before,
-                                                   const ProjectIR& after, std::int64_t maxDepth) {
+                                                    const ProjectIR& after, std::int64_t maxDepth) {
     std::map<std::int64_t, LevelDelta> delta;
-    if (maxDepth < 1) return delta;
+    if (maxDepth < 1)
+        return delta;
     ImpactLevels earlier = calculateBlastRadius(targetId, before, maxDepth);
     ImpactLevels later = calculateBlastRadius(targetId, after, maxDepth);
     for (std::int64_t level = 1; level <= maxDepth; ++level) {

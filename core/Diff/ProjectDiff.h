@@ -59,7 +59,7 @@ ProjectDiffResult diff(const ProjectIR& before, const ProjectIR& after);
 /// One entry for every level 1..maxDepth, empty pairs included, so a view can show each level
 /// without looking anything up; empty when `maxDepth` is below 1.
 std::map<std::int64_t, LevelDelta> blastRadiusDelta(const std::string& targetId, const ProjectIR& before,
-                                                   const ProjectIR& after, std::int64_t maxDepth);
+                                                    const ProjectIR& after, std::int64_t maxDepth);
 
 } // namespace ProjectDiff
 } // namespace lanternmoth

@@ -31,7 +31,8 @@ private:
 
 /// The nearest "variable_declarator" at or above `node`, given the one at or above its parent.
 std::optional<TSNode> enclosingArrowVarDeclarator(TSNode node, const std::optional<TSNode>& aboveParent) {
-    if (ts::typeOf(node) == "variable_declarator") return node;
+    if (ts::typeOf(node) == "variable_declarator")
+        return node;
     return aboveParent;
 }
 
@@ -51,19 +52,22 @@ void JSFamilyEnclosingSymbols::walk(TSNode root, const std::function<bool()>* st
     TreeCursor cursor(root);
     std::vector<Scope> path{scopeOf(root, Scope{})};
     for (std::size_t visited = 1;; ++visited) {
-        if (visited % kNodesPerStopCheck == 0 && stop && *stop && (*stop)()) return;
+        if (visited % kNodesPerStopCheck == 0 && stop && *stop && (*stop)())
+            return;
         if (cursor.firstChild()) {
             path.push_back(scopeOf(cursor.node(), path.back()));
             continue;
         }
         for (;;) {
             path.pop_back();
-            if (path.empty()) return;
+            if (path.empty())
+                return;
             if (cursor.nextSibling()) {
                 path.push_back(scopeOf(cursor.node(), path.back()));
                 break;
             }
-            if (!cursor.parent()) return;
+            if (!cursor.parent())
+                return;
         }
     }
 }
@@ -73,7 +77,8 @@ std::optional<SharedText> JSFamilyEnclosingSymbols::enclosingSymbolIdForJSFamily
                                   [](const std::pair<const void*, std::size_t>& entry, const void* id) {
                                       return std::less<const void*>()(entry.first, id);
                                   });
-    if (found == symbolOfCall_.end() || found->first != call.id) return std::nullopt;
+    if (found == symbolOfCall_.end() || found->first != call.id)
+        return std::nullopt;
     return ids_[found->second];
 }
 

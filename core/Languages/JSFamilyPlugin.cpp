@@ -16,11 +16,59 @@ namespace {
 
 enum class Pass : std::size_t { declarations, arrowFunctions, imports, calls };
 
-// One line each, exactly as compiled: the captures below are read by these names.
-constexpr const char* kDeclarationQuery = "(\n  (function_declaration\n\tname: (identifier) @name) @decl\n)\n(\n  (method_definition\n\tname: (property_identifier) @name) @decl\n)";
-constexpr const char* kArrowFunctionQuery = "(\n  (lexical_declaration\n\t(variable_declarator\n\t  name: (identifier) @name\n\t  value: (arrow_function) @value\n\t) @decl\n  )\n)\n(\n  (variable_declaration\n\t(variable_declarator\n\t  name: (identifier) @name\n\t  value: (arrow_function) @value\n\t) @decl\n  )\n)";
-constexpr const char* kImportQuery = "(\n  (import_statement\n\t(import_clause\n\t  (identifier) @import_default\n\t)?\n\tsource: (string) @import_source) @import_stmt\n)\n(\n  (import_statement\n\t(import_clause\n\t  (named_imports\n\t\t(import_specifier name: (identifier) @import_name alias: (identifier)? @import_alias)\n\t  )\n\t)\n\t(string) @import_source) @import_stmt\n)";
-constexpr const char* kCallQuery = "(\n  (call_expression\n\tfunction: (identifier) @callee) @call\n)";
+// The captures below are read by these names; tree-sitter reads the layout as plain whitespace.
+constexpr const char* kDeclarationQuery = R"(
+(
+  (function_declaration
+    name: (identifier) @name) @decl
+)
+(
+  (method_definition
+    name: (property_identifier) @name) @decl
+)
+)";
+constexpr const char* kArrowFunctionQuery = R"(
+(
+  (lexical_declaration
+    (variable_declarator
+      name: (identifier) @name
+      value: (arrow_function) @value
+    ) @decl
+  )
+)
+(
+  (variable_declaration
+    (variable_declarator
+      name: (identifier) @name
+      value: (arrow_function) @value
+    ) @decl
+  )
+)
+)";
+constexpr const char* kImportQuery = R"(
+(
+  (import_statement
+    (import_clause
+      (identifier) @import_default
+    )?
+    source: (string) @import_source) @import_stmt
+)
+(
+  (import_statement
+    (import_clause
+      (named_imports
+        (import_specifier name: (identifier) @import_name alias: (identifier)? @import_alias)
+      )
+    )
+    (string) @import_source) @import_stmt
+)
+)";
+constexpr const char* kCallQuery = R"(
+(
+  (call_expression
+    function: (identifier) @callee) @call
+)
+)";
 
 /// Compiled once per process and shared by every analysis: compiling costs many times the parse
 /// of a typical file, and a compiled query is immutable. The four run as one pass.
@@ -65,11 +113,13 @@ public:
     void take(std::size_t pass, const ts::Match& match) {
         switch (Pass(pass)) {
         case Pass::declarations:
-            addSymbol(Pass::declarations, match, declarations_,
-                      [&](std::string_view name) { return match.patternIndex == 0 ? classifyFunction(name) : SymbolKind::method; });
+            addSymbol(Pass::declarations, match, declarations_, [&](std::string_view name) {
+                return match.patternIndex == 0 ? classifyFunction(name) : SymbolKind::method;
+            });
             break;
         case Pass::arrowFunctions:
-            addSymbol(Pass::arrowFunctions, match, arrowFunctions_, [](std::string_view name) { return classifyFunction(name); });
+            addSymbol(Pass::arrowFunctions, match, arrowFunctions_,
+                      [](std::string_view name) { return classifyFunction(name); });
             break;
         case Pass::imports: addImport(match); break;
         case Pass::calls: addCall(match); break;
@@ -89,7 +139,8 @@ private:
     void addSymbol(Pass pass, const ts::Match& match, std::vector<Symbol>& symbols, KindOf kindOf) {
         std::optional<TSNode> name = match.first(captures().name[std::size_t(pass)]);
         std::optional<TSNode> decl = match.first(captures().decl[std::size_t(pass)]);
-        if (!name || !decl) return;
+        if (!name || !decl)
+            return;
         std::string text = extractNodeText(*name, input_.source);
         SymbolKind kind = kindOf(text);
         symbols.push_back(Symbol{makeSymbolId(input_.fileRelPath, text, kind), kind, textRangeOf(*decl), {}, {}});
@@ -98,37 +149,46 @@ private:
     void addImport(const ts::Match& match) {
         const Captures& ids = captures();
         std::optional<TSNode> source = match.first(ids.importSource);
-        if (!source) return;
+        if (!source)
+            return;
         JSImportResolution resolution = resolveJSImportSource(extractNodeText(*source, input_.source), input_.fileURL,
                                                               input_.rootURL, input_.tsconfig, input_.fileRelPath);
-        if (resolution.diagnostic) result_.diagnostics.push_back(std::move(*resolution.diagnostic));
-        if (!resolution.resolved) return;
+        if (resolution.diagnostic)
+            result_.diagnostics.push_back(std::move(*resolution.diagnostic));
+        if (!resolution.resolved)
+            return;
 
         // Names and aliases pair up by position; an empty alias falls back to the name.
         const std::vector<TSNode> names = match.all(ids.importName);
         const std::vector<TSNode> aliases = match.all(ids.importAlias);
         for (std::size_t i = 0; i < names.size(); ++i) {
             std::string local = i < aliases.size() ? extractNodeText(aliases[i], input_.source) : std::string();
-            if (local.empty()) local = extractNodeText(names[i], input_.source);
-            if (!local.empty()) result_.imports[local] = *resolution.resolved;
+            if (local.empty())
+                local = extractNodeText(names[i], input_.source);
+            if (!local.empty())
+                result_.imports[local] = *resolution.resolved;
         }
         if (std::optional<TSNode> defaultName = match.first(ids.importDefault)) {
             std::string local = extractNodeText(*defaultName, input_.source);
-            if (!local.empty()) result_.imports[local] = *resolution.resolved;
+            if (!local.empty())
+                result_.imports[local] = *resolution.resolved;
         }
     }
 
     void addCall(const ts::Match& match) {
         std::optional<TSNode> call = match.first(captures().call);
         std::optional<TSNode> callee = match.first(captures().callee);
-        if (!call || !callee) return;
+        if (!call || !callee)
+            return;
         std::string calleeName = extractNodeText(*callee, input_.source);
-        if (calleeName.empty()) return;
+        if (calleeName.empty())
+            return;
         // Built at the first call that needs it: one walk of the tree answers every call.
         if (!enclosing_)
             enclosing_.emplace(ts_tree_root_node(input_.tree), input_.source, input_.fileRelPath, input_.isCancelled);
         std::optional<SharedText> callerId = enclosing_->enclosingSymbolIdForJSFamily(*call);
-        if (callerId) result_.calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
+        if (callerId)
+            result_.calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
     }
 
     const AnalysisInput& input_;
@@ -148,7 +208,8 @@ std::vector<std::string_view> JSFamilyPlugin::querySources() {
 }
 
 FileAnalysisResult JSFamilyPlugin::analyzeFile(const AnalysisInput& input) const {
-    if (!input.tree) return {};
+    if (!input.tree)
+        return {};
     FileAnalysis analysis(input);
     queries().forEachMatch(input.tree, input.isCancelled,
                            [&](std::size_t pass, const ts::Match& match) { analysis.take(pass, match); });
@@ -159,10 +220,11 @@ SymbolKind classifyFunction(std::string_view name) {
     utf8proc_int32_t first = -1;
     utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(name.data()), static_cast<utf8proc_ssize_t>(name.size()),
                      &first);
-    if (first < 0) return SymbolKind::function;
+    if (first < 0)
+        return SymbolKind::function;
     utf8proc_category_t category = utf8proc_category(first);
     return category == UTF8PROC_CATEGORY_LU || category == UTF8PROC_CATEGORY_LT ? SymbolKind::component
-                                                                              : SymbolKind::function;
+                                                                                : SymbolKind::function;
 }
 
 } // namespace lanternmoth

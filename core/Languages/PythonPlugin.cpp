@@ -10,10 +10,17 @@ namespace lanternmoth {
 
 namespace {
 
-constexpr const char* kDeclarationQuery =
-    "(class_definition name: (identifier) @name) @decl\n(function_definition name: (identifier) @name) @decl";
-constexpr const char* kCallQuery =
-    "(call\n  function: [\n\t(identifier) @callee\n\t(attribute attribute: (identifier) @callee)\n  ]) @call";
+constexpr const char* kDeclarationQuery = R"(
+(class_definition name: (identifier) @name) @decl
+(function_definition name: (identifier) @name) @decl
+)";
+constexpr const char* kCallQuery = R"(
+(call
+  function: [
+    (identifier) @callee
+    (attribute attribute: (identifier) @callee)
+  ]) @call
+)";
 
 enum class Pass : std::size_t { declarations, calls };
 
@@ -39,9 +46,11 @@ void addDeclaration(const ts::Match& match, const AnalysisInput& input, const Py
                     std::vector<Symbol>& symbols) {
     std::optional<TSNode> decl = match.first(captures().decl);
     std::optional<TSNode> name = match.first(captures().name);
-    if (!decl || !name) return;
+    if (!decl || !name)
+        return;
     std::string text = extractNodeText(*name, input.source);
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     SymbolKind kind = ts::typeOf(*decl) == "class_definition" ? SymbolKind::classType
                       : scopes.isInsideClass(*decl)           ? SymbolKind::method
                                                               : SymbolKind::function;
@@ -54,9 +63,7 @@ void collectImport(TSNode statement, const AnalysisInput& input, FileAnalysisRes
         PythonResolution resolution = resolvePythonModule(entry.moduleSpec, input.fileURL, input.rootURL,
                                                           entry.preferSubmodule, entry.submoduleName);
         switch (resolution.outcome) {
-        case Outcome::resolved:
-            result.imports[entry.localName] = std::move(resolution.path);
-            break;
+        case Outcome::resolved: result.imports[entry.localName] = std::move(resolution.path); break;
         case Outcome::notFound:
             result.diagnostics.push_back({input.fileRelPath, entry.displayImportPath,
                                           ResolutionDiagnostic::Reason::fileNotFound,
@@ -75,9 +82,11 @@ void addCall(const ts::Match& match, const AnalysisInput& input, const PythonSco
              std::vector<CachedCallSite>& calls) {
     std::optional<TSNode> call = match.first(captures().call);
     std::optional<TSNode> callee = match.first(captures().callee);
-    if (!call || !callee) return;
+    if (!call || !callee)
+        return;
     std::string calleeName = extractNodeText(*callee, input.source);
-    if (calleeName.empty()) return;
+    if (calleeName.empty())
+        return;
     if (std::optional<SharedText> caller = scopes.enclosingSymbolIdForPython(*call))
         calls.push_back({std::move(*caller), std::move(calleeName)});
 }
@@ -93,16 +102,21 @@ std::vector<std::string_view> PythonPlugin::querySources() {
 
 FileAnalysisResult PythonPlugin::analyzeFile(const AnalysisInput& input) const {
     FileAnalysisResult result;
-    if (!input.tree) return result;
+    if (!input.tree)
+        return result;
     // The walk that finds the import statements also learns every node's enclosing scope.
     std::vector<TSNode> importStatements;
-    PythonScopes scopes(ts_tree_root_node(input.tree), input.source, input.fileRelPath,
-                        [&](TSNode statement) { importStatements.push_back(statement); }, input.isCancelled);
+    PythonScopes scopes(
+        ts_tree_root_node(input.tree), input.source, input.fileRelPath,
+        [&](TSNode statement) { importStatements.push_back(statement); }, input.isCancelled);
     queries().forEachMatch(input.tree, input.isCancelled, [&](std::size_t pass, const ts::Match& match) {
-        if (Pass(pass) == Pass::declarations) addDeclaration(match, input, scopes, result.symbols);
-        else addCall(match, input, scopes, result.calls);
+        if (Pass(pass) == Pass::declarations)
+            addDeclaration(match, input, scopes, result.symbols);
+        else
+            addCall(match, input, scopes, result.calls);
     });
-    for (TSNode statement : importStatements) collectImport(statement, input, result);
+    for (TSNode statement : importStatements)
+        collectImport(statement, input, result);
     return result;
 }
 

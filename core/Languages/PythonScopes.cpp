@@ -40,12 +40,14 @@ void PythonScopes::walk(TSNode root, const std::function<void(TSNode)>& onImport
     if (std::string_view type = ts::typeOf(root); type == "import_statement" || type == "import_from_statement")
         onImportStatement(root);
     for (std::size_t visited = 1;; ++visited) {
-        if (visited % kNodesPerStopCheck == 0 && stop && *stop && (*stop)()) return;
+        if (visited % kNodesPerStopCheck == 0 && stop && *stop && (*stop)())
+            return;
         if (ts_tree_cursor_goto_first_child(&walk.cursor)) {
             // descended one level
         } else {
             while (!ts_tree_cursor_goto_next_sibling(&walk.cursor)) {
-                if (!ts_tree_cursor_goto_parent(&walk.cursor)) return;
+                if (!ts_tree_cursor_goto_parent(&walk.cursor))
+                    return;
                 contexts.pop_back();
             }
             contexts.pop_back();
@@ -54,7 +56,8 @@ void PythonScopes::walk(TSNode root, const std::function<void(TSNode)>& onImport
         Context context = enter(node, contexts.back());
         contexts.push_back(context);
         std::string_view type = ts::typeOf(node);
-        if (type == "import_statement" || type == "import_from_statement") onImportStatement(node);
+        if (type == "import_statement" || type == "import_from_statement")
+            onImportStatement(node);
     }
 }
 
@@ -62,13 +65,17 @@ PythonScopes::Context PythonScopes::enter(TSNode node, const Context& parent) {
     std::string_view type = ts::typeOf(node);
     bool isClass = type == "class_definition";
     bool isFunction = type == "function_definition";
-    if (type == "call") callEnclosing_.emplace_back(node.id, parent.enclosing);
-    if (!isClass && !isFunction) return parent;
+    if (type == "call")
+        callEnclosing_.emplace_back(node.id, parent.enclosing);
+    if (!isClass && !isFunction)
+        return parent;
 
     definitionInsideClass_.emplace_back(node.id, parent.insideClass);
     Context context{parent.insideClass || isClass, std::nullopt};
     if (std::optional<TSNode> name = ts::nameChild(node)) {
-        SymbolKind kind = isClass ? SymbolKind::classType : parent.insideClass ? SymbolKind::method : SymbolKind::function;
+        SymbolKind kind = isClass              ? SymbolKind::classType
+                          : parent.insideClass ? SymbolKind::method
+                                               : SymbolKind::function;
         ids_.push_back(makeSymbolId(fileRelPath_, extractNodeText(*name, source_), kind));
         context.enclosing = ids_.size() - 1;
     }
@@ -96,7 +103,8 @@ bool PythonScopes::isInsideClass(TSNode definition) const {
 
 std::optional<SharedText> PythonScopes::enclosingSymbolIdForPython(TSNode call) const {
     const std::optional<std::size_t>* enclosing = entryOf(callEnclosing_, call.id);
-    if (!enclosing || !*enclosing) return std::nullopt;
+    if (!enclosing || !*enclosing)
+        return std::nullopt;
     return ids_[**enclosing];
 }
 

@@ -28,28 +28,35 @@ std::int64_t usableSize(void* block) { return block ? static_cast<std::int64_t>(
 struct CountingAllocator {
     static void* allocate(std::size_t size) {
         void* block = std::malloc(size);
-        if (!block && size > 0) outOfMemory(size);
-        if (currentAccount) currentAccount->charge(usableSize(block));
+        if (!block && size > 0)
+            outOfMemory(size);
+        if (currentAccount)
+            currentAccount->charge(usableSize(block));
         return block;
     }
 
     static void* allocateZeroed(std::size_t count, std::size_t size) {
         void* block = std::calloc(count, size);
-        if (!block && count > 0 && size > 0) outOfMemory(count * size);
-        if (currentAccount) currentAccount->charge(usableSize(block));
+        if (!block && count > 0 && size > 0)
+            outOfMemory(count * size);
+        if (currentAccount)
+            currentAccount->charge(usableSize(block));
         return block;
     }
 
     static void* reallocate(void* block, std::size_t size) {
         const std::int64_t before = currentAccount ? usableSize(block) : 0;
         void* moved = std::realloc(block, size);
-        if (!moved && size > 0) outOfMemory(size);
-        if (currentAccount) currentAccount->charge(usableSize(moved) - before);
+        if (!moved && size > 0)
+            outOfMemory(size);
+        if (currentAccount)
+            currentAccount->charge(usableSize(moved) - before);
         return moved;
     }
 
     static void release(void* block) {
-        if (currentAccount) currentAccount->charge(-usableSize(block));
+        if (currentAccount)
+            currentAccount->charge(-usableSize(block));
         std::free(block);
     }
 };
@@ -68,7 +75,8 @@ const bool countingAllocatorInstalled = [] {
 void ParseMemoryAccount::charge(std::int64_t bytes) {
     inUse_ += bytes;
     peak_ = std::max(peak_, inUse_);
-    if (inUse_ > limit_) exceeded_ = true;
+    if (inUse_ > limit_)
+        exceeded_ = true;
 }
 
 ParseMemoryAccount::ParseMemoryAccount(std::uint64_t limit)

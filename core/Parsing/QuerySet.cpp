@@ -7,7 +7,8 @@ namespace lanternmoth::ts {
 
 QuerySet::QuerySet(const TSLanguage* language, const std::vector<std::string_view>& sources) {
     std::string all;
-    for (std::string_view source : sources) (all += source) += '\n';
+    for (std::string_view source : sources)
+        (all += source) += '\n';
     combined_ = Query::compile(language, all);
     if (combined_) {
         // Pattern counts come from compiling each query alone; the combined query numbers its
@@ -17,20 +18,24 @@ QuerySet::QuerySet(const TSLanguage* language, const std::vector<std::string_vie
             std::optional<Query> alone = Query::compile(language, source);
             firstPattern_.push_back(firstPattern_.back() + (alone ? ts_query_pattern_count(alone->get()) : 0));
         }
-        if (firstPattern_.back() == ts_query_pattern_count(combined_->get())) return;
+        if (firstPattern_.back() == ts_query_pattern_count(combined_->get()))
+            return;
         combined_.reset();
         firstPattern_.clear();
     }
-    for (std::string_view source : sources) separate_.push_back(Query::compile(language, source));
+    for (std::string_view source : sources)
+        separate_.push_back(Query::compile(language, source));
 }
 
 bool QuerySet::available(std::size_t index) const {
-    if (combined_) return index + 1 < firstPattern_.size();
+    if (combined_)
+        return index + 1 < firstPattern_.size();
     return index < separate_.size() && separate_[index].has_value();
 }
 
 int QuerySet::captureId(std::size_t index, std::string_view name) const {
-    if (!available(index)) return -1;
+    if (!available(index))
+        return -1;
     return combined_ ? combined_->captureId(name) : separate_[index]->captureId(name);
 }
 
@@ -45,7 +50,8 @@ bool QuerySet::forEachMatch(const TSTree* tree, const StopCheck* stop, const Han
         });
     }
     for (std::size_t index = 0; index < separate_.size(); ++index) {
-        if (!separate_[index]) continue;
+        if (!separate_[index])
+            continue;
         if (!ts::forEachMatch(*separate_[index], tree, stop, [&](const Match& match) { handle(index, match); }))
             return false;
     }

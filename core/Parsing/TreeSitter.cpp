@@ -16,11 +16,13 @@ LanguageError::LanguageError(unsigned abiVersion)
                          std::to_string(abiVersion)) {}
 
 Parser::Parser() : parser_(ts_parser_new()) {
-    if (!parser_) throw std::bad_alloc();
+    if (!parser_)
+        throw std::bad_alloc();
 }
 
 void Parser::setLanguage(const TSLanguage* language) {
-    if (!ts_parser_set_language(parser_.get(), language)) throw LanguageError(ts_language_abi_version(language));
+    if (!ts_parser_set_language(parser_.get(), language))
+        throw LanguageError(ts_language_abi_version(language));
 }
 
 namespace {
@@ -47,7 +49,8 @@ bool parseShouldStop(TSParseState* state) { return (*static_cast<const StopCheck
 TreePtr Parser::parseUtf16(std::u16string_view text, const StopCheck& stop) {
     // The runtime counts bytes in 32 bits: a longer text would be cut to the remainder and
     // parsed as some other, shorter text. It gets no tree instead.
-    if (text.size() > UINT32_MAX / sizeof(char16_t)) return nullptr;
+    if (text.size() > UINT32_MAX / sizeof(char16_t))
+        return nullptr;
     // An empty text still gets a tree (with an empty module or program root).
     static const char16_t empty = 0;
     TextInput input{reinterpret_cast<const char*>(text.empty() ? &empty : text.data()),
@@ -57,8 +60,8 @@ TreePtr Parser::parseUtf16(std::u16string_view text, const StopCheck& stop) {
         options.payload = const_cast<StopCheck*>(&stop);
         options.progress_callback = parseShouldStop;
     }
-    return TreePtr(ts_parser_parse_with_options(parser_.get(), nullptr, TSInput{&input, readText, kNativeUtf16, nullptr},
-                                                options));
+    return TreePtr(ts_parser_parse_with_options(parser_.get(), nullptr,
+                                                TSInput{&input, readText, kNativeUtf16, nullptr}, options));
 }
 
 Query::Query(TSQuery* query) : query_(query, QueryDeleter{}) {}
@@ -67,7 +70,8 @@ std::optional<Query> Query::compile(const TSLanguage* language, std::string_view
     uint32_t errorOffset = 0;
     TSQueryError error = TSQueryErrorNone;
     TSQuery* query = ts_query_new(language, source.data(), static_cast<uint32_t>(source.size()), &errorOffset, &error);
-    if (!query) return std::nullopt;
+    if (!query)
+        return std::nullopt;
     return Query(query);
 }
 
@@ -76,26 +80,30 @@ int Query::captureId(std::string_view name) const {
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t length = 0;
         const char* captureName = ts_query_capture_name_for_id(query_.get(), i, &length);
-        if (std::string_view(captureName, length) == name) return static_cast<int>(i);
+        if (std::string_view(captureName, length) == name)
+            return static_cast<int>(i);
     }
     return -1;
 }
 
 std::optional<TSNode> Match::first(int captureId) const {
     for (unsigned i = 0; i < captureCount; ++i)
-        if (static_cast<int>(captures[i].index) == captureId) return captures[i].node;
+        if (static_cast<int>(captures[i].index) == captureId)
+            return captures[i].node;
     return std::nullopt;
 }
 
 std::vector<TSNode> Match::all(int captureId) const {
     std::vector<TSNode> nodes;
     for (unsigned i = 0; i < captureCount; ++i)
-        if (static_cast<int>(captures[i].index) == captureId) nodes.push_back(captures[i].node);
+        if (static_cast<int>(captures[i].index) == captureId)
+            nodes.push_back(captures[i].node);
     return nodes;
 }
 
 QueryCursor::QueryCursor() : cursor_(ts_query_cursor_new()) {
-    if (!cursor_) throw std::bad_alloc();
+    if (!cursor_)
+        throw std::bad_alloc();
     options_.payload = this;
     options_.progress_callback = progress;
 }
@@ -109,12 +117,14 @@ void QueryCursor::exec(const Query& query, TSNode node, const StopCheck* stop, b
 
 bool QueryCursor::progress(TSQueryCursorState* state) {
     auto* self = static_cast<QueryCursor*>(state->payload);
-    if (!self->stopped_ && (*self->stop_)()) self->stopped_ = true;
+    if (!self->stopped_ && (*self->stop_)())
+        self->stopped_ = true;
     return self->stopped_;
 }
 
 std::optional<Match> QueryCursor::nextMatch() {
-    if (stopped_ || !ts_query_cursor_next_match(cursor_.get(), &current_)) return std::nullopt;
+    if (stopped_ || !ts_query_cursor_next_match(cursor_.get(), &current_))
+        return std::nullopt;
     return Match{current_.pattern_index, current_.captures, current_.capture_count};
 }
 
@@ -138,10 +148,12 @@ bool forEachMatch(const Query& query, TSNode root, std::uint32_t wholeSubtreeLim
     QueryCursor cursor;
     auto run = [&](TSNode node, bool rootOnly) {
         cursor.exec(query, node, stop, rootOnly);
-        while (std::optional<Match> match = cursor.nextMatch()) handle(*match);
+        while (std::optional<Match> match = cursor.nextMatch())
+            handle(*match);
         return !cursor.stopped();
     };
-    if (ts_node_descendant_count(root) <= wholeSubtreeLimit) return run(root, false);
+    if (ts_node_descendant_count(root) <= wholeSubtreeLimit)
+        return run(root, false);
 
     // One walk in document order that enters only the subtrees too large for one run.
     TSTreeCursor walk = ts_tree_cursor_new(root);
@@ -152,24 +164,30 @@ bool forEachMatch(const Query& query, TSNode root, std::uint32_t wholeSubtreeLim
     for (std::size_t runs = 1;; ++runs) {
         const TSNode node = ts_tree_cursor_current_node(&walk);
         const bool split = ts_node_descendant_count(node) > wholeSubtreeLimit;
-        if (!run(node, split)) return false;
-        if (runs % kRunsPerStopCheck == 0 && stop && *stop && (*stop)()) return false;
-        if (split && ts_tree_cursor_goto_first_child(&walk)) continue;
+        if (!run(node, split))
+            return false;
+        if (runs % kRunsPerStopCheck == 0 && stop && *stop && (*stop)())
+            return false;
+        if (split && ts_tree_cursor_goto_first_child(&walk))
+            continue;
         while (!ts_tree_cursor_goto_next_sibling(&walk))
-            if (!ts_tree_cursor_goto_parent(&walk)) return true;
+            if (!ts_tree_cursor_goto_parent(&walk))
+                return true;
     }
 }
 
 std::optional<TSNode> nameChild(TSNode node) {
     static constexpr char kName[] = "name";
     TSNode child = ts_node_child_by_field_name(node, kName, sizeof(kName) - 1);
-    if (ts_node_is_null(child)) return std::nullopt;
+    if (ts_node_is_null(child))
+        return std::nullopt;
     return child;
 }
 
 std::optional<TSNode> parentOf(TSNode node) {
     TSNode parent = ts_node_parent(node);
-    if (ts_node_is_null(parent)) return std::nullopt;
+    if (ts_node_is_null(parent))
+        return std::nullopt;
     return parent;
 }
 

@@ -26,10 +26,18 @@ public:
     explicit LanguageError(unsigned abiVersion);
 };
 
-struct ParserDeleter { void operator()(TSParser* p) const { ts_parser_delete(p); } };
-struct TreeDeleter { void operator()(TSTree* t) const { ts_tree_delete(t); } };
-struct QueryDeleter { void operator()(TSQuery* q) const { ts_query_delete(q); } };
-struct CursorDeleter { void operator()(TSQueryCursor* c) const { ts_query_cursor_delete(c); } };
+struct ParserDeleter {
+    void operator()(TSParser* p) const { ts_parser_delete(p); }
+};
+struct TreeDeleter {
+    void operator()(TSTree* t) const { ts_tree_delete(t); }
+};
+struct QueryDeleter {
+    void operator()(TSQuery* q) const { ts_query_delete(q); }
+};
+struct CursorDeleter {
+    void operator()(TSQueryCursor* c) const { ts_query_cursor_delete(c); }
+};
 
 using TreePtr = std::unique_ptr<TSTree, TreeDeleter>;
 

@@ -43,14 +43,35 @@ std::u16string utf8ToUtf16(std::string_view bytes) {
         int length = 0;
         unsigned char lo = 0x80, hi = 0xBF;
         char32_t c = 0;
-        if (b >= 0xC2 && b <= 0xDF) { length = 2; c = b & 0x1F; }
-        else if (b == 0xE0) { length = 3; lo = 0xA0; c = b & 0x0F; }
-        else if (b >= 0xE1 && b <= 0xEC) { length = 3; c = b & 0x0F; }
-        else if (b == 0xED) { length = 3; hi = 0x9F; c = b & 0x0F; }
-        else if (b >= 0xEE && b <= 0xEF) { length = 3; c = b & 0x0F; }
-        else if (b == 0xF0) { length = 4; lo = 0x90; c = b & 0x07; }
-        else if (b >= 0xF1 && b <= 0xF3) { length = 4; c = b & 0x07; }
-        else if (b == 0xF4) { length = 4; hi = 0x8F; c = b & 0x07; }
+        if (b >= 0xC2 && b <= 0xDF) {
+            length = 2;
+            c = b & 0x1F;
+        } else if (b == 0xE0) {
+            length = 3;
+            lo = 0xA0;
+            c = b & 0x0F;
+        } else if (b >= 0xE1 && b <= 0xEC) {
+            length = 3;
+            c = b & 0x0F;
+        } else if (b == 0xED) {
+            length = 3;
+            hi = 0x9F;
+            c = b & 0x0F;
+        } else if (b >= 0xEE && b <= 0xEF) {
+            length = 3;
+            c = b & 0x0F;
+        } else if (b == 0xF0) {
+            length = 4;
+            lo = 0x90;
+            c = b & 0x07;
+        } else if (b >= 0xF1 && b <= 0xF3) {
+            length = 4;
+            c = b & 0x07;
+        } else if (b == 0xF4) {
+            length = 4;
+            hi = 0x8F;
+            c = b & 0x07;
+        }
         if (length == 0) {
             out.push_back(kReplacement);
             ++i;
@@ -60,7 +81,10 @@ std::u16string utf8ToUtf16(std::string_view bytes) {
         bool valid = true;
         for (int k = 1; k < length; ++k, ++j) {
             unsigned char lower = (k == 1) ? lo : 0x80, upper = (k == 1) ? hi : 0xBF;
-            if (j >= n || s[j] < lower || s[j] > upper) { valid = false; break; }
+            if (j >= n || s[j] < lower || s[j] > upper) {
+                valid = false;
+                break;
+            }
             c = (c << 6) | (s[j] & 0x3F);
         }
         if (!valid) {

@@ -49,7 +49,8 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
 std::vector<BatchRunner::Outcome> BatchRunner::takeFinished(std::chrono::milliseconds wait) {
     std::vector<Outcome> taken;
     std::unique_lock lock(mutex_);
-    if (!outcomeAvailable_.wait_for(lock, wait, [&] { return !finished_.empty(); })) return taken;
+    if (!outcomeAvailable_.wait_for(lock, wait, [&] { return !finished_.empty(); }))
+        return taken;
     taken.swap(finished_);
     outstanding_ -= taken.size();
     return taken;
@@ -59,8 +60,10 @@ std::optional<std::string> BatchRunner::nextSlowFile(std::chrono::milliseconds a
     std::lock_guard lock(mutex_);
     const auto startedBefore = std::chrono::steady_clock::now() - age;
     for (auto& [step, work] : inWork_) {
-        if (work.since > startedBefore) break;
-        if (work.named) continue;
+        if (work.since > startedBefore)
+            break;
+        if (work.named)
+            continue;
         work.named = true;
         return work.relPath;
     }
@@ -87,7 +90,8 @@ BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
             step = nextStep_++;
             inWork_.emplace(step, InWork{outcome.file.relPath, std::chrono::steady_clock::now()});
         }
-        if (cancelled) throw SymbolScannerError::cancelled();
+        if (cancelled)
+            throw SymbolScannerError::cancelled();
         outcome.result = parseAndCache(outcome.file, context_);
         if (auto& record = outcome.result.record) {
             outcome.symbols = modelEntries(record->symbols);

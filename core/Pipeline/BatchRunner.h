@@ -3,7 +3,7 @@
 // scanning thread in the order they finish, telling it meanwhile which file has been in work
 // for long.
 
-#include "Cache/AsyncSemaphore.h"
+#include "Pipeline/AsyncSemaphore.h"
 #include "Pipeline/FileAnalysisStep.h"
 #include "Pipeline/WorkerPool.h"
 

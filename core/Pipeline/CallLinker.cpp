@@ -12,9 +12,11 @@ bool endsWith(std::string_view text, std::string_view suffix) {
 
 /// The candidate whose file is exactly `file`, if exactly one is.
 const NameCandidate* onlyOneIn(std::span<const NameCandidate> candidates, std::string_view file) {
-    auto [first, last] = std::equal_range(candidates.begin(), candidates.end(), NameCandidate{{}, file},
-                                          [](const NameCandidate& a, const NameCandidate& b) { return a.file < b.file; });
-    if (last - first != 1) return nullptr;
+    auto [first, last] =
+        std::equal_range(candidates.begin(), candidates.end(), NameCandidate{{}, file},
+                         [](const NameCandidate& a, const NameCandidate& b) { return a.file < b.file; });
+    if (last - first != 1)
+        return nullptr;
     return &*first;
 }
 
@@ -23,8 +25,10 @@ template <typename Predicate>
 const NameCandidate* onlyOne(std::span<const NameCandidate> candidates, Predicate keep) {
     const NameCandidate* found = nullptr;
     for (const NameCandidate& candidate : candidates) {
-        if (!keep(candidate.file)) continue;
-        if (found) return nullptr;
+        if (!keep(candidate.file))
+            continue;
+        if (found)
+            return nullptr;
         found = &candidate;
     }
     return found;
@@ -34,15 +38,18 @@ const NameCandidate* onlyOne(std::span<const NameCandidate> candidates, Predicat
 
 std::optional<std::string_view> symbolFilePath(std::string_view id) {
     std::size_t last = id.rfind(':');
-    if (last == std::string_view::npos || last == 0) return std::nullopt;
+    if (last == std::string_view::npos || last == 0)
+        return std::nullopt;
     std::size_t before = id.rfind(':', last - 1);
-    if (before == std::string_view::npos) return std::nullopt;
+    if (before == std::string_view::npos)
+        return std::nullopt;
     return id.substr(0, before);
 }
 
 std::optional<NamedSymbol> namedSymbol(std::string_view id, Symbol& symbol) {
     auto file = symbolFilePath(id);
-    if (!file) return std::nullopt;
+    if (!file)
+        return std::nullopt;
     std::size_t nameStart = file->size() + 1;
     std::string_view name = id.substr(nameStart, id.rfind(':') - nameStart);
     return NamedSymbol{name, std::hash<std::string_view>{}(name), {id, *file, &symbol}};
@@ -54,7 +61,8 @@ std::vector<NamedSymbol> namedSymbols(ProjectIR& model) {
     std::vector<NamedSymbol> named;
     named.reserve(model.symbols.size());
     for (auto& [id, symbol] : model.symbols)
-        if (auto entry = namedSymbol(id, symbol)) named.push_back(*entry);
+        if (auto entry = namedSymbol(id, symbol))
+            named.push_back(*entry);
     return named;
 }
 
@@ -66,7 +74,8 @@ SymbolNameIndex::SymbolNameIndex(std::vector<NamedSymbol> symbols) {
     // Count each name's symbols, then put every candidate straight into its name's run: one
     // table entry per name and no list of its own.
     runs_.reserve(symbols.size());
-    for (const NamedSymbol& symbol : symbols) ++runs_[{symbol.name, symbol.nameHash}].second;
+    for (const NamedSymbol& symbol : symbols)
+        ++runs_[{symbol.name, symbol.nameHash}].second;
     std::uint32_t start = 0;
     for (auto& [name, run] : runs_) {
         run.first = start;
@@ -86,44 +95,53 @@ SymbolNameIndex::SymbolNameIndex(std::vector<NamedSymbol> symbols) {
 
 std::span<const NameCandidate> SymbolNameIndex::find(std::string_view name) const {
     auto run = runs_.find({name, std::hash<std::string_view>{}(name)});
-    if (run == runs_.end()) return {};
+    if (run == runs_.end())
+        return {};
     return std::span(candidates_).subspan(run->second.first, run->second.second);
 }
 
 const NameCandidate* resolveCalleeId(std::string_view calleeName, const ImportMap& imports,
                                      std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex) {
     const std::span<const NameCandidate> candidates = nameIndex.find(calleeName);
-    if (candidates.empty()) return nullptr;
-    if (candidates.size() == 1) return &candidates.front();
+    if (candidates.empty())
+        return nullptr;
+    if (candidates.size() == 1)
+        return &candidates.front();
 
     if (auto imported = imports.find(calleeName); imported != imports.end()) {
         const std::string& p = imported->second;
-        if (auto found = onlyOneIn(candidates, p)) return found;
+        if (auto found = onlyOneIn(candidates, p))
+            return found;
         const std::string suffixes[] = {p, p + ".ts", p + ".tsx", p + "/index.ts", p + "/index.tsx"};
         auto bySuffix = onlyOne(candidates, [&](std::string_view file) {
             return std::any_of(std::begin(suffixes), std::end(suffixes),
                                [&](const std::string& suffix) { return endsWith(file, suffix); });
         });
-        if (bySuffix) return bySuffix;
+        if (bySuffix)
+            return bySuffix;
     }
     return onlyOneIn(candidates, currentFileRelPath);
 }
 
 void CallEdges::add(Symbol& caller, std::string_view callerId, const NameCandidate& callee) {
-    if (callee.id == callerId) return;
+    if (callee.id == callerId)
+        return;
     edges_.push_back({&caller, callerId, callee.symbol, callee.id});
 }
 
 void CallEdges::dropRepeats() {
     auto key = [](const Edge& e) { return std::pair(e.caller, e.callee); };
     std::sort(edges_.begin(), edges_.end(), [&](const Edge& a, const Edge& b) { return key(a) < key(b); });
-    edges_.erase(std::unique(edges_.begin(), edges_.end(), [&](const Edge& a, const Edge& b) { return key(a) == key(b); }),
-                 edges_.end());
+    edges_.erase(
+        std::unique(edges_.begin(), edges_.end(), [&](const Edge& a, const Edge& b) { return key(a) == key(b); }),
+        edges_.end());
 }
 
 void CallEdges::append(CallEdges&& more) {
-    if (edges_.empty()) edges_ = std::move(more.edges_);
-    else edges_.insert(edges_.end(), more.edges_.begin(), more.edges_.end());
+    if (edges_.empty())
+        edges_ = std::move(more.edges_);
+    else
+        edges_.insert(edges_.end(), more.edges_.begin(), more.edges_.end());
     more.edges_.clear();
 }
 
@@ -147,7 +165,8 @@ void collectRecordEdges(const CachedFileResult& record, std::string_view fileRel
             lastCallerId = &call.callerId.str();
             caller = model.symbols.find(*lastCallerId);
         }
-        if (caller == model.symbols.end()) continue;
+        if (caller == model.symbols.end())
+            continue;
         const std::string_view callerId = caller->first;
         std::string_view currentFile = symbolFilePath(callerId).value_or(fileRelPath);
         if (const NameCandidate* callee = resolveCalleeId(call.calleeName, record.imports, currentFile, nameIndex))
@@ -166,7 +185,8 @@ void linkRecord(const CachedFileResult& record, std::string_view fileRelPath, co
 
 void sortDiagnostics(std::vector<ResolutionDiagnostic>& diagnostics) {
     std::stable_sort(diagnostics.begin(), diagnostics.end(), [](const auto& a, const auto& b) {
-        if (a.importerPath != b.importerPath) return a.importerPath < b.importerPath;
+        if (a.importerPath != b.importerPath)
+            return a.importerPath < b.importerPath;
         return a.importPath < b.importPath;
     });
 }

@@ -21,7 +21,8 @@ bool cancelled(const FileStepContext& context) { return context.isCancelled && c
 
 /// The error that stops the step, with its parser, tree and partial results freed in the
 /// background: the scan ends without waiting for millions of nodes to be taken apart.
-SymbolScannerError leaving(SymbolScannerError error, ts::Parser parser, ts::TreePtr tree, FileAnalysisResult partial = {}) {
+SymbolScannerError leaving(SymbolScannerError error, ts::Parser parser, ts::TreePtr tree,
+                           FileAnalysisResult partial = {}) {
     disposeInBackground([parser = std::make_shared<ts::Parser>(std::move(parser)),
                          tree = std::shared_ptr<TSTree>(std::move(tree)),
                          partial = std::make_shared<FileAnalysisResult>(std::move(partial))] {});
@@ -31,7 +32,8 @@ SymbolScannerError leaving(SymbolScannerError error, ts::Parser parser, ts::Tree
 /// The error for a step stopped on the way: cancelled, or past the memory its parse may take.
 SymbolScannerError stoppedError(const EnumeratedFile& file, const FileStepContext& context,
                                 const ts::ParseMemoryAccount& memory) {
-    if (cancelled(context)) return SymbolScannerError::cancelled();
+    if (cancelled(context))
+        return SymbolScannerError::cancelled();
     return SymbolScannerError::parseOutgrewMemory(file.url, memory.limit());
 }
 
@@ -39,11 +41,14 @@ SymbolScannerError stoppedError(const EnumeratedFile& file, const FileStepContex
 /// existence question of its analysis the same way.
 std::optional<FileStepResult> reusableRecord(const std::filesystem::path& location, const std::string& hash,
                                              const std::string& relPath, const FileStepContext& context) {
-    if (!context.probeLedger || !context.probeAnswers) return std::nullopt;
+    if (!context.probeLedger || !context.probeAnswers)
+        return std::nullopt;
     const ProbeLedger::Entry* entry = context.probeLedger->find(relPath);
-    if (!entry) return std::nullopt;
+    if (!entry)
+        return std::nullopt;
     std::optional<std::string> bytes = readFileIfPossible(location);
-    if (!bytes || ProbeLedger::digest(*bytes) != entry->recordDigest) return std::nullopt;
+    if (!bytes || ProbeLedger::digest(*bytes) != entry->recordDigest)
+        return std::nullopt;
     FileStepResult result;
     try {
         // Its calls are read back when linking.
@@ -51,7 +56,8 @@ std::optional<FileStepResult> reusableRecord(const std::filesystem::path& locati
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    if (result.record->fileHash != hash || !context.probeAnswers->stillHold(*entry)) return std::nullopt;
+    if (result.record->fileHash != hash || !context.probeAnswers->stillHold(*entry))
+        return std::nullopt;
     result.stored = result.reused = true;
     result.recordDigest = entry->recordDigest;
     return result;
@@ -63,12 +69,15 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
     const std::string hash = sha256Hex(bytes);
 
     const std::optional<std::filesystem::path> location =
-        context.recordsFolder ? std::optional(ProjectCache::recordURLIn(*context.recordsFolder, file.relPath)) : std::nullopt;
+        context.recordsFolder ? std::optional(ProjectCache::recordURLIn(*context.recordsFolder, file.relPath))
+                              : std::nullopt;
     if (location)
-        if (auto reused = reusableRecord(*location, hash, file.relPath, context)) return std::move(*reused);
+        if (auto reused = reusableRecord(*location, hash, file.relPath, context))
+            return std::move(*reused);
 
     auto plugin = context.pluginByExt->find(file.ext);
-    if (plugin == context.pluginByExt->end()) return {};
+    if (plugin == context.pluginByExt->end())
+        return {};
 
     const ParseAdmission::Ticket admitted =
         context.parseAdmission ? context.parseAdmission->admit(bytes.size()) : ParseAdmission::Ticket{};
@@ -80,8 +89,10 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
     ts::Parser parser;
     parser.setLanguage(plugin->second->language(file.ext));
     ts::TreePtr tree = parser.parseUtf16(source, stop);
-    if (stop()) throw leaving(stoppedError(file, context, memory), std::move(parser), std::move(tree));
-    if (!tree) throw SymbolScannerError::parseFailed(file.url);
+    if (stop())
+        throw leaving(stoppedError(file, context, memory), std::move(parser), std::move(tree));
+    if (!tree)
+        throw SymbolScannerError::parseFailed(file.url);
 
     FileStepResult result;
     PathProbeRecording probes;
@@ -93,7 +104,8 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
     tree.reset();
     // The allocator keeps what a large tree freed for the thread that had it; the next large
     // file, admitted now, may run on another thread and would come on top of it.
-    if (memory.peak() >= kGiveBackAfterBytes) malloc_trim(0);
+    if (memory.peak() >= kGiveBackAfterBytes)
+        malloc_trim(0);
 
     result.record = CachedFileResult{hash, std::move(analysis.symbols), std::move(analysis.imports),
                                      std::move(analysis.calls), std::move(analysis.diagnostics)};
@@ -108,7 +120,8 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
 } // namespace
 
 FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context) {
-    if (cancelled(context)) throw SymbolScannerError::cancelled();
+    if (cancelled(context))
+        throw SymbolScannerError::cancelled();
     try {
         return analyse(file, context);
     } catch (const std::bad_alloc&) {

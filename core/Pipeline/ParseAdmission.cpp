@@ -14,7 +14,8 @@ ParseAdmission::Ticket::Ticket(Ticket&& other) noexcept
 }
 
 ParseAdmission::Ticket::~Ticket() {
-    if (admission_) admission_->release(share_);
+    if (admission_)
+        admission_->release(share_);
 }
 
 ParseAdmission::Ticket ParseAdmission::admit(std::uint64_t sourceBytes) {
@@ -30,7 +31,8 @@ ParseAdmission::Ticket ParseAdmission::admit(std::uint64_t sourceBytes) {
     changed_.notify_all();
     lock.unlock();
     std::uint64_t limit = budget_;
-    if (std::optional<std::uint64_t> left = addressSpaceLeft()) limit = std::min(limit, *left / 2);
+    if (std::optional<std::uint64_t> left = addressSpaceLeft())
+        limit = std::min(limit, *left / 2);
     return Ticket(this, need, limit);
 }
 

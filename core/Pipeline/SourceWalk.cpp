@@ -32,10 +32,14 @@ EntryType typeFromDirent(unsigned char type) {
 
 EntryType typeFromLstat(const std::string& path) {
     struct stat info {};
-    if (!statPath(path, info, /*followLinks=*/false)) return EntryType::other;
-    if (S_ISDIR(info.st_mode)) return EntryType::directory;
-    if (S_ISREG(info.st_mode)) return EntryType::regular;
-    if (S_ISLNK(info.st_mode)) return EntryType::symlink;
+    if (!statPath(path, info, /*followLinks=*/false))
+        return EntryType::other;
+    if (S_ISDIR(info.st_mode))
+        return EntryType::directory;
+    if (S_ISREG(info.st_mode))
+        return EntryType::regular;
+    if (S_ISLNK(info.st_mode))
+        return EntryType::symlink;
     return EntryType::other;
 }
 
@@ -53,7 +57,8 @@ struct DirCloser {
 std::vector<FolderEntry> readFolder(const std::string& path) {
     std::vector<FolderEntry> entries;
     const int fd = openPath(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return entries;
+    if (fd < 0)
+        return entries;
     std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
     if (!dir) {
         close(fd);
@@ -61,7 +66,8 @@ std::vector<FolderEntry> readFolder(const std::string& path) {
     }
     while (dirent* entry = readdir(dir.get())) {
         // Hidden entries (".", ".." included) are never returned and never entered.
-        if (entry->d_name[0] == '.') continue;
+        if (entry->d_name[0] == '.')
+            continue;
         entries.push_back({entry->d_name, typeFromDirent(entry->d_type)});
     }
     return entries;
@@ -69,7 +75,8 @@ std::vector<FolderEntry> readFolder(const std::string& path) {
 
 std::string lowerExtension(const std::string& name) {
     std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {};
+    if (dot == std::string::npos || dot == 0)
+        return {};
     std::string ext = name.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext;
@@ -88,7 +95,8 @@ struct Level {
 
 std::vector<PluginPtr> activePlugins(const std::vector<PluginPtr>& plugins,
                                      const std::optional<std::vector<std::string>>& enabledLanguages) {
-    if (!enabledLanguages || enabledLanguages->empty()) return plugins;
+    if (!enabledLanguages || enabledLanguages->empty())
+        return plugins;
     std::vector<PluginPtr> active;
     for (const auto& plugin : plugins) {
         if (std::find(enabledLanguages->begin(), enabledLanguages->end(), plugin->id()) != enabledLanguages->end())
@@ -100,13 +108,13 @@ std::vector<PluginPtr> activePlugins(const std::vector<PluginPtr>& plugins,
 PluginByExt makePluginByExt(const std::vector<PluginPtr>& plugins) {
     PluginByExt table;
     for (const auto& plugin : plugins)
-        for (const auto& ext : plugin->fileExtensions()) table[ext] = plugin;
+        for (const auto& ext : plugin->fileExtensions())
+            table[ext] = plugin;
     return table;
 }
 
 bool walkSourceFiles(const fs::path& root, const PathGlobMatcher& exclude, const PluginByExt& pluginByExt,
-                     const std::function<bool()>& shouldStop,
-                     const std::function<void(EnumeratedFile&&)>& visit) {
+                     const std::function<bool()>& shouldStop, const std::function<void(EnumeratedFile&&)>& visit) {
     std::string rootPath = root.string();
     std::vector<Level> stack;
     stack.push_back({rootPath, "", readFolder(rootPath)});
@@ -117,16 +125,21 @@ bool walkSourceFiles(const fs::path& root, const PathGlobMatcher& exclude, const
             continue;
         }
         FolderEntry entry = std::move(level.entries[level.next++]);
-        if (shouldStop && shouldStop()) return false;
+        if (shouldStop && shouldStop())
+            return false;
 
         std::string path = level.path;
-        if (path.empty() || path.back() != '/') path.push_back('/');
+        if (path.empty() || path.back() != '/')
+            path.push_back('/');
         path += entry.name;
         std::string relPath = level.relPath.empty() ? entry.name : level.relPath + "/" + entry.name;
-        if (entry.type == EntryType::unknown) entry.type = typeFromLstat(path);
+        if (entry.type == EntryType::unknown)
+            entry.type = typeFromLstat(path);
 
-        if (entry.name == "node_modules" || entry.name == ".git") continue;
-        if (exclude.matches(relPath)) continue; // an excluded folder is pruned with its contents
+        if (entry.name == "node_modules" || entry.name == ".git")
+            continue;
+        if (exclude.matches(relPath))
+            continue; // an excluded folder is pruned with its contents
 
         if (entry.type == EntryType::directory) {
             // Entered after its own test; a folder is never a source file, whatever its name.
@@ -135,10 +148,12 @@ bool walkSourceFiles(const fs::path& root, const PathGlobMatcher& exclude, const
             continue;
         }
         std::string ext = lowerExtension(entry.name);
-        if (ext.empty() || !pluginByExt.contains(ext)) continue;
-        bool sourceFile = entry.type == EntryType::regular ||
-                          (entry.type == EntryType::symlink && linksToRegularFile(path));
-        if (!sourceFile) continue;
+        if (ext.empty() || !pluginByExt.contains(ext))
+            continue;
+        bool sourceFile =
+            entry.type == EntryType::regular || (entry.type == EntryType::symlink && linksToRegularFile(path));
+        if (!sourceFile)
+            continue;
         visit(EnumeratedFile{fs::path(std::move(path)), std::move(relPath), std::move(ext)});
     }
     return true;

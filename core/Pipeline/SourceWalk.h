@@ -48,7 +48,6 @@ PluginByExt makePluginByExt(const std::vector<PluginPtr>& plugins);
 /// `visit` is called once for every accepted file. `shouldStop` is polled once for every
 /// entry before it is looked at; when it answers true the walk ends and returns false.
 bool walkSourceFiles(const fs::path& root, const PathGlobMatcher& exclude, const PluginByExt& pluginByExt,
-                     const std::function<bool()>& shouldStop,
-                     const std::function<void(EnumeratedFile&&)>& visit);
+                     const std::function<bool()>& shouldStop, const std::function<void(EnumeratedFile&&)>& visit);
 
 } // namespace lanternmoth

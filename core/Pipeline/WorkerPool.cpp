@@ -9,7 +9,8 @@ WorkerPool::WorkerPool(std::size_t threads) {
 }
 
 WorkerPool::~WorkerPool() {
-    for (auto& thread : threads_) thread.request_stop();
+    for (auto& thread : threads_)
+        thread.request_stop();
     threads_.clear(); // joins; request_stop wakes the waiting threads
 }
 
@@ -26,7 +27,8 @@ void WorkerPool::workerLoop(std::stop_token stop) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
-            if (!jobAvailable_.wait(lock, stop, [&] { return !jobs_.empty(); })) return;
+            if (!jobAvailable_.wait(lock, stop, [&] { return !jobs_.empty(); }))
+                return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }

@@ -10,7 +10,8 @@ namespace {
 std::string_view trimQuotes(std::string_view text) {
     constexpr std::string_view quotes = "\"'`";
     std::size_t first = text.find_first_not_of(quotes);
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos)
+        return {};
     return text.substr(first, text.find_last_not_of(quotes) - first + 1);
 }
 
@@ -30,11 +31,13 @@ JSImportResolution resolveJSImportSource(std::string_view sourceText, const std:
 
     if (spec.starts_with('.')) {
         auto found = firstExistingFile(standardizePath(importingFile.parent_path() / spec));
-        if (found) return {relativePath(*found, rootURL), std::nullopt};
+        if (found)
+            return {relativePath(*found, rootURL), std::nullopt};
         return unresolved(importerRel, spec, Reason::fileNotFound, "File '" + specText + "' does not exist");
     }
     if (tsconfig)
-        if (auto found = tsconfig->resolveNonRelative(spec)) return {relativePath(*found, rootURL), std::nullopt};
+        if (auto found = tsconfig->resolveNonRelative(spec))
+            return {relativePath(*found, rootURL), std::nullopt};
     if (spec.starts_with("@/"))
         return unresolved(importerRel, spec, Reason::noTsConfig,
                           "Could not resolve '" + specText + "' \u2192 No paths mapping found in tsconfig.json");

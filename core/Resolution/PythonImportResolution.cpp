@@ -13,7 +13,8 @@ namespace {
 constexpr std::size_t kMaxRepeatedModuleBytes = 1 << 20;
 
 bool isWhiteSpace(utf8proc_int32_t c) {
-    if ((c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029) return true;
+    if ((c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029)
+        return true;
     return utf8proc_category(c) == UTF8PROC_CATEGORY_ZS;
 }
 
@@ -23,9 +24,12 @@ std::vector<std::string> dottedComponents(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t dot = name.find('.', start);
-        std::string_view part = name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
-        if (!part.empty()) parts.emplace_back(part);
-        if (dot == std::string_view::npos) break;
+        std::string_view part =
+            name.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+        if (!part.empty())
+            parts.emplace_back(part);
+        if (dot == std::string_view::npos)
+            break;
         start = dot + 1;
     }
     return parts;
@@ -36,9 +40,12 @@ std::vector<std::string> commaParts(std::string_view text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t comma = text.find(',', start);
-        std::string part = trimWhiteSpace(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-        if (!part.empty()) parts.push_back(std::move(part));
-        if (comma == std::string_view::npos) break;
+        std::string part = trimWhiteSpace(
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (!part.empty())
+            parts.push_back(std::move(part));
+        if (comma == std::string_view::npos)
+            break;
         start = comma + 1;
     }
     return parts;
@@ -54,10 +61,12 @@ std::string joinLogicalLine(std::string_view statement) {
     for (std::size_t i = 0; i < statement.size(); ++i) {
         char c = statement[i];
         if (c == '#') {
-            while (i + 1 < statement.size() && statement[i + 1] != '\n' && statement[i + 1] != '\r') ++i;
+            while (i + 1 < statement.size() && statement[i + 1] != '\n' && statement[i + 1] != '\r')
+                ++i;
             continue;
         }
-        if (c == '\\' || c == '\n' || c == '\r' || c == '(' || c == ')') c = ' ';
+        if (c == '\\' || c == '\n' || c == '\r' || c == '(' || c == ')')
+            c = ' ';
         line.push_back(c);
     }
     return trimWhiteSpace(line);
@@ -78,13 +87,16 @@ bool namesOneEntry(std::string_view component) {
 std::optional<fs::path> resolveDotted(const fs::path& base, std::string_view dotted) {
     fs::path p = base;
     for (const auto& component : dottedComponents(dotted)) {
-        if (!namesOneEntry(component)) return std::nullopt;
+        if (!namesOneEntry(component))
+            return std::nullopt;
         p /= component;
     }
-    if (fs::path package = p / "__init__.py"; pathExists(package)) return package;
+    if (fs::path package = p / "__init__.py"; pathExists(package))
+        return package;
     fs::path module = p;
     module += ".py";
-    if (pathExists(module)) return module;
+    if (pathExists(module))
+        return module;
     return std::nullopt;
 }
 
@@ -97,16 +109,19 @@ std::string trimWhiteSpace(std::string_view text) {
     while (begin < end) {
         utf8proc_int32_t c = -1;
         utf8proc_ssize_t n = utf8proc_iterate(bytes + begin, static_cast<utf8proc_ssize_t>(end - begin), &c);
-        if (n <= 0 || !isWhiteSpace(c)) break;
+        if (n <= 0 || !isWhiteSpace(c))
+            break;
         begin += static_cast<std::size_t>(n);
     }
     // Trailing white space: step back to the start of the last character each time.
     while (end > begin) {
         std::size_t start = end - 1;
-        while (start > begin && (bytes[start] & 0xC0) == 0x80) --start;
+        while (start > begin && (bytes[start] & 0xC0) == 0x80)
+            --start;
         utf8proc_int32_t c = -1;
         utf8proc_ssize_t n = utf8proc_iterate(bytes + start, static_cast<utf8proc_ssize_t>(end - start), &c);
-        if (n <= 0 || static_cast<std::size_t>(n) != end - start || !isWhiteSpace(c)) break;
+        if (n <= 0 || static_cast<std::size_t>(n) != end - start || !isWhiteSpace(c))
+            break;
         end = start;
     }
     return std::string(text.substr(begin, end - begin));
@@ -117,17 +132,21 @@ std::pair<std::string, std::optional<std::string>> splitAs(std::string_view text
     std::size_t start = 0;
     while (true) {
         std::size_t at = text.find(" as ", start);
-        pieces.push_back(trimWhiteSpace(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
-        if (at == std::string_view::npos) break;
+        pieces.push_back(
+            trimWhiteSpace(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start)));
+        if (at == std::string_view::npos)
+            break;
         start = at + 4;
     }
-    if (pieces.size() == 2 && !pieces[0].empty() && !pieces[1].empty()) return {pieces[0], pieces[1]};
+    if (pieces.size() == 2 && !pieces[0].empty() && !pieces[1].empty())
+        return {pieces[0], pieces[1]};
     return {std::string(text), std::nullopt};
 }
 
 std::pair<std::size_t, std::string> splitLeadingDots(std::string_view text) {
     std::size_t dots = text.find_first_not_of('.');
-    if (dots == std::string_view::npos) dots = text.size();
+    if (dots == std::string_view::npos)
+        dots = text.size();
     return {dots, std::string(text.substr(dots))};
 }
 
@@ -143,14 +162,16 @@ std::vector<ImportEntry> parsePythonImportStatement(std::string_view statement) 
         }
     } else if (text.starts_with("from ")) {
         std::size_t importAt = text.find(" import ", 5);
-        if (importAt == std::string::npos) return entries;
+        if (importAt == std::string::npos)
+            return entries;
         std::string module = trimWhiteSpace(std::string_view(text).substr(5, importAt - 5));
         std::string rest = trimWhiteSpace(std::string_view(text).substr(importAt + 8));
         std::vector<std::string> parts = commaParts(rest);
         // Every entry repeats the module text, in its own fields and in its diagnostic. No real
         // import comes near this bound, while a crafted one could otherwise turn a small file
         // into gigabytes of entries.
-        if (module.size() * parts.size() > kMaxRepeatedModuleBytes) return entries;
+        if (module.size() * parts.size() > kMaxRepeatedModuleBytes)
+            return entries;
         for (const auto& part : parts) {
             auto [name, alias] = splitAs(part);
             std::vector<std::string> components = dottedComponents(name);
@@ -161,16 +182,19 @@ std::vector<ImportEntry> parsePythonImportStatement(std::string_view statement) 
     return entries;
 }
 
-PythonResolution resolvePythonModule(std::string_view moduleSpec, const fs::path& importingFile, const fs::path& rootURL,
-                                     bool preferSubmodule, const std::optional<std::string>& submoduleName) {
+PythonResolution resolvePythonModule(std::string_view moduleSpec, const fs::path& importingFile,
+                                     const fs::path& rootURL, bool preferSubmodule,
+                                     const std::optional<std::string>& submoduleName) {
     const std::string spec = trimWhiteSpace(moduleSpec);
-    if (spec.empty()) return {};
+    if (spec.empty())
+        return {};
     auto [dots, rest] = splitLeadingDots(spec);
 
     fs::path base;
     if (dots > 0) {
         base = fs::path(standardizePath(importingFile)).parent_path();
-        for (std::size_t i = 1; i < dots && base.has_relative_path(); ++i) base = base.parent_path();
+        for (std::size_t i = 1; i < dots && base.has_relative_path(); ++i)
+            base = base.parent_path();
     } else {
         base = rootURL;
         std::vector<std::string> components = dottedComponents(rest);
@@ -181,13 +205,16 @@ PythonResolution resolvePythonModule(std::string_view moduleSpec, const fs::path
 
     if (preferSubmodule && submoduleName && !submoduleName->empty()) {
         std::string candidate = rest.empty() ? *submoduleName : rest + "." + *submoduleName;
-        if (auto location = resolveDotted(base, candidate)) return resolvedAt(*location, rootURL);
+        if (auto location = resolveDotted(base, candidate))
+            return resolvedAt(*location, rootURL);
     }
     if (rest.empty()) {
-        if (fs::path package = base / "__init__.py"; pathExists(package)) return resolvedAt(package, rootURL);
+        if (fs::path package = base / "__init__.py"; pathExists(package))
+            return resolvedAt(package, rootURL);
         return {};
     }
-    if (auto location = resolveDotted(base, rest)) return resolvedAt(*location, rootURL);
+    if (auto location = resolveDotted(base, rest))
+        return resolvedAt(*location, rootURL);
     return {};
 }
 

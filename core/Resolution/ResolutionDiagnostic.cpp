@@ -9,13 +9,12 @@ namespace {
 constexpr std::string_view kReasonWords[] = {"noTsConfig", "externalModule", "fileNotFound", "ambiguousMatch"};
 }
 
-std::string_view toWord(ResolutionDiagnostic::Reason reason) {
-    return kReasonWords[static_cast<int>(reason)];
-}
+std::string_view toWord(ResolutionDiagnostic::Reason reason) { return kReasonWords[static_cast<int>(reason)]; }
 
 std::optional<ResolutionDiagnostic::Reason> reasonFromWord(std::string_view word) {
     for (int i = 0; i < 4; ++i)
-        if (kReasonWords[i] == word) return static_cast<ResolutionDiagnostic::Reason>(i);
+        if (kReasonWords[i] == word)
+            return static_cast<ResolutionDiagnostic::Reason>(i);
     return std::nullopt;
 }
 
@@ -24,7 +23,8 @@ Json toJson(const ResolutionDiagnostic& d) {
     out["importerPath"] = d.importerPath;
     out["importPath"] = d.importPath;
     out["reason"] = std::string(toWord(d.reason));
-    if (d.suggestion) out["suggestion"] = *d.suggestion;
+    if (d.suggestion)
+        out["suggestion"] = *d.suggestion;
     return out;
 }
 
@@ -35,9 +35,11 @@ ResolutionDiagnostic diagnosticFromJson(JsonElement value) {
     d.importPath = requireString(value, "importPath");
     const std::string_view word = requireString(value, "reason");
     auto reason = reasonFromWord(word);
-    if (!reason) throw DecodeError("member \"reason\" has the unknown word \"" + std::string(word) + "\"");
+    if (!reason)
+        throw DecodeError("member \"reason\" has the unknown word \"" + std::string(word) + "\"");
     d.reason = *reason;
-    if (auto s = optional(value, "suggestion")) d.suggestion = asString(*s, "suggestion");
+    if (auto s = optional(value, "suggestion"))
+        d.suggestion = asString(*s, "suggestion");
     return d;
 }
 
@@ -51,6 +53,7 @@ std::size_t std::hash<lanternmoth::ResolutionDiagnostic>::operator()(
     hashCombine(seed, d.importPath);
     hashCombine(seed, std::string(lanternmoth::toWord(d.reason)));
     hashCombine(seed, d.suggestion.has_value());
-    if (d.suggestion) hashCombine(seed, *d.suggestion);
+    if (d.suggestion)
+        hashCombine(seed, *d.suggestion);
     return seed;
 }

@@ -20,7 +20,8 @@ bool isValidUtf8(std::string_view bytes) {
     while (left > 0) {
         utf8proc_int32_t scalar = 0;
         utf8proc_ssize_t length = utf8proc_iterate(p, left, &scalar);
-        if (length < 0) return false;
+        if (length < 0)
+            return false;
         p += length;
         left -= length;
     }
@@ -29,11 +30,13 @@ bool isValidUtf8(std::string_view bytes) {
 
 /// The targets of one "paths" member, when it is an array made only of strings.
 std::optional<std::vector<std::string>> targetsOf(JsonElement value) {
-    if (!value.is_array()) return std::nullopt;
+    if (!value.is_array())
+        return std::nullopt;
     std::vector<std::string> targets;
     const json_reading::JsonArray array = value.get_array().value_unsafe();
     for (JsonElement target : array) {
-        if (!target.is_string()) return std::nullopt;
+        if (!target.is_string())
+            return std::nullopt;
         targets.emplace_back(target.get_string().value_unsafe());
     }
     return targets;
@@ -47,12 +50,15 @@ std::vector<std::pair<std::string, std::vector<std::string>>> pathsOf(JsonElemen
     const simdjson::dom::object members = paths.get_object().value_unsafe();
     for (const auto member : members) {
         auto [place, added] = placeOf.emplace(member.key, found.size());
-        if (added) found.emplace_back(std::string(member.key), targetsOf(member.value));
-        else found[place->second].second = targetsOf(member.value);
+        if (added)
+            found.emplace_back(std::string(member.key), targetsOf(member.value));
+        else
+            found[place->second].second = targetsOf(member.value);
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> kept;
     for (auto& [key, targets] : found)
-        if (targets) kept.emplace_back(std::move(key), std::move(*targets));
+        if (targets)
+            kept.emplace_back(std::move(key), std::move(*targets));
     return kept;
 }
 
@@ -60,7 +66,8 @@ std::vector<std::pair<std::string, std::vector<std::string>>> pathsOf(JsonElemen
 TSConfigResolver::Config readConfig(JsonElement document, fs::path configDir) {
     TSConfigResolver::Config config{std::move(configDir), std::nullopt, {}};
     auto options = json_reading::optional(document, "compilerOptions");
-    if (!options || !options->is_object()) return config;
+    if (!options || !options->is_object())
+        return config;
     if (auto baseUrl = json_reading::optional(*options, "baseUrl"); baseUrl && baseUrl->is_string())
         config.baseUrl = std::string(baseUrl->get_string().value_unsafe());
     if (auto paths = json_reading::optional(*options, "paths"); paths && paths->is_object())
@@ -72,8 +79,10 @@ std::string replaceAll(std::string_view text, char wildcard, std::string_view re
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == wildcard) out.append(replacement);
-        else out.push_back(c);
+        if (c == wildcard)
+            out.append(replacement);
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -84,7 +93,8 @@ std::optional<fs::path> firstResolvedTarget(const std::vector<std::string>& targ
     for (const std::string& target : targets) {
         auto found = wildcardValue ? resolveTarget(replaceAll(target, '*', *wildcardValue), baseDir)
                                    : resolveTarget(target, baseDir);
-        if (found) return found;
+        if (found)
+            return found;
     }
     return std::nullopt;
 }
@@ -94,14 +104,17 @@ std::optional<fs::path> firstResolvedTarget(const std::vector<std::string>& targ
 std::optional<TSConfigResolver> TSConfigResolver::loadIfPresent(const fs::path& projectRoot) {
     for (const char* name : {"tsconfig.json", "jsconfig.json"}) {
         fs::path file = projectRoot / name;
-        if (!pathExists(file)) continue;
+        if (!pathExists(file))
+            continue;
         std::optional<std::string> bytes = readFileIfPossible(file);
-        if (!bytes || !isValidUtf8(*bytes)) return std::nullopt;
+        if (!bytes || !isValidUtf8(*bytes))
+            return std::nullopt;
         // Read with the parser that keeps a document in a few flat buffers: taking apart a
         // partly built tree of values can itself need memory, which is gone when it runs out.
         try {
             return json_reading::decodeDocument(sanitizeJSON5ish(*bytes), [&](JsonElement document) {
-                if (!document.is_object()) throw DecodeError("not an object");
+                if (!document.is_object())
+                    throw DecodeError("not an object");
                 return std::optional(TSConfigResolver{readConfig(document, file.parent_path())});
             });
         } catch (const DecodeError&) {
@@ -120,18 +133,21 @@ std::optional<fs::path> TSConfigResolver::resolveNonRelative(std::string_view sp
 
     for (const auto& [key, targets] : config.paths)
         if (key == specifier)
-            if (auto found = firstResolvedTarget(targets, baseDir, std::nullopt)) return found;
+            if (auto found = firstResolvedTarget(targets, baseDir, std::nullopt))
+                return found;
 
     for (const auto& [key, targets] : config.paths) {
         std::size_t star = key.find('*');
-        if (star == std::string::npos) continue;
+        if (star == std::string::npos)
+            continue;
         std::string_view prefix = std::string_view(key).substr(0, star);
         std::string_view suffix = std::string_view(key).substr(star + 1);
         if (specifier.size() < prefix.size() + suffix.size() || !specifier.starts_with(prefix) ||
             !specifier.ends_with(suffix))
             continue;
         std::string_view middle = specifier.substr(prefix.size(), specifier.size() - prefix.size() - suffix.size());
-        if (auto found = firstResolvedTarget(targets, baseDir, middle)) return found;
+        if (auto found = firstResolvedTarget(targets, baseDir, middle))
+            return found;
     }
 
     return resolveTarget(specifier, baseDir);
@@ -143,15 +159,18 @@ std::optional<fs::path> resolveTarget(std::string_view target, const fs::path& b
 
 std::optional<fs::path> firstExistingFile(const fs::path& base) {
     // A NUL would cut the path short at the system call and probe some other file.
-    if (base.native().find('\0') != std::string::npos) return std::nullopt;
+    if (base.native().find('\0') != std::string::npos)
+        return std::nullopt;
     if (!pathExtension(base).empty()) {
-        if (pathExists(base)) return base;
+        if (pathExists(base))
+            return base;
         return std::nullopt;
     }
     const std::string text = base.native();
     for (const char* suffix : {".ts", ".tsx", ".js", ".jsx", "/index.ts", "/index.tsx", "/index.js", "/index.jsx"}) {
         fs::path candidate = text + suffix;
-        if (pathExists(candidate)) return candidate;
+        if (pathExists(candidate))
+            return candidate;
     }
     return std::nullopt;
 }
@@ -164,7 +183,8 @@ std::string sanitizeJSON5ish(std::string_view text) {
         const char c = text[i];
         if (c == '"') {
             std::size_t end = i + 1;
-            while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
             end = std::min(end + 1, text.size());
             out.append(text.substr(i, end - i));
             i = end;
@@ -178,11 +198,13 @@ std::string sanitizeJSON5ish(std::string_view text) {
             i = close + 2;
         } else if (text.substr(i, 2) == "//") {
             i = text.find_first_of("\n\r", i);
-            if (i == std::string_view::npos) break;
+            if (i == std::string_view::npos)
+                break;
         } else if (c == ']' || c == '}') {
             std::size_t last = out.find_last_not_of(" \t\n\r\f\v");
             // The last visible character is a comma outside any string: strings end in '"'.
-            if (last != std::string::npos && out[last] == ',') out.erase(last);
+            if (last != std::string::npos && out[last] == ',')
+                out.erase(last);
             out.push_back(c);
             ++i;
         } else {

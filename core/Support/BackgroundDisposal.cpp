@@ -34,7 +34,8 @@ private:
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
+            if (queue_.empty())
+                return;
             std::function<void()> next = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();

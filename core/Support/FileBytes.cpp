@@ -15,7 +15,8 @@ namespace {
 struct FileDescriptor {
     int fd;
     ~FileDescriptor() {
-        if (fd >= 0) close(fd);
+        if (fd >= 0)
+            close(fd);
     }
 };
 
@@ -27,12 +28,16 @@ RegularFileRead tooLarge(std::uintmax_t size) { return {RegularFileRead::Outcome
 RegularFileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
     // Non-blocking, so that opening a pipe returns at once; fstat then turns it away.
     FileDescriptor file{openPath(path.native(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
-    if (file.fd < 0) return failed(errno);
+    if (file.fd < 0)
+        return failed(errno);
     struct stat info {};
-    if (fstat(file.fd, &info) != 0) return failed(errno);
-    if (!S_ISREG(info.st_mode)) return {RegularFileRead::Outcome::notRegularFile, {}, 0, info.st_mode & S_IFMT, 0};
+    if (fstat(file.fd, &info) != 0)
+        return failed(errno);
+    if (!S_ISREG(info.st_mode))
+        return {RegularFileRead::Outcome::notRegularFile, {}, 0, info.st_mode & S_IFMT, 0};
     const auto size = static_cast<std::uintmax_t>(info.st_size);
-    if (size > maxBytes) return tooLarge(size);
+    if (size > maxBytes)
+        return tooLarge(size);
     // Read straight into the string while the size holds; whatever follows (the file grew,
     // or it reports no size) goes through a buffer, so that the end costs no zero-filling.
     RegularFileRead result;
@@ -42,15 +47,20 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uintmax_
     char spill[1 << 16];
     while (true) {
         const bool direct = filled < bytes.size();
-        ssize_t n = direct ? read(file.fd, bytes.data() + filled, bytes.size() - filled) : read(file.fd, spill, sizeof spill);
+        ssize_t n =
+            direct ? read(file.fd, bytes.data() + filled, bytes.size() - filled) : read(file.fd, spill, sizeof spill);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return failed(errno);
         }
-        if (n == 0) break;
-        if (!direct) bytes.append(spill, static_cast<std::size_t>(n));
+        if (n == 0)
+            break;
+        if (!direct)
+            bytes.append(spill, static_cast<std::size_t>(n));
         filled += static_cast<std::size_t>(n);
-        if (filled > maxBytes) return tooLarge(filled);
+        if (filled > maxBytes)
+            return tooLarge(filled);
     }
     bytes.resize(filled);
     return result;
@@ -71,7 +81,8 @@ std::string readFileBytes(const std::filesystem::path& path) {
 std::optional<std::string> readFileIfPossible(const std::filesystem::path& path) {
     try {
         RegularFileRead file = readRegularFile(path);
-        if (file.outcome != RegularFileRead::Outcome::read) return std::nullopt;
+        if (file.outcome != RegularFileRead::Outcome::read)
+            return std::nullopt;
         return std::move(file.bytes);
     } catch (const std::bad_alloc&) {
         return std::nullopt;

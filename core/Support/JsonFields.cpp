@@ -12,31 +12,38 @@ namespace {
 
 const Json& require(const Json& object, const char* name) {
     const Json* member = optional(object, name);
-    if (!member) throw DecodeError(std::string("required member \"") + name + "\" is missing");
+    if (!member)
+        throw DecodeError(std::string("required member \"") + name + "\" is missing");
     return *member;
 }
 
 const Json* optional(const Json& object, const char* name) {
-    if (!object.is_object()) throw DecodeError(std::string("expected an object holding \"") + name + "\"");
+    if (!object.is_object())
+        throw DecodeError(std::string("expected an object holding \"") + name + "\"");
     auto it = object.find(name);
-    if (it == object.end() || it->is_null()) return nullptr;
+    if (it == object.end() || it->is_null())
+        return nullptr;
     return &*it;
 }
 
 std::string asString(const Json& value, const char* name) {
-    if (!value.is_string()) fail(name, "a string");
+    if (!value.is_string())
+        fail(name, "a string");
     return value.get<std::string>();
 }
 
 std::int64_t asInteger(const Json& value, const char* name) {
-    if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
     if (value.is_number_unsigned()) {
         auto u = value.get<std::uint64_t>();
-        if (u <= static_cast<std::uint64_t>(INT64_MAX)) return static_cast<std::int64_t>(u);
+        if (u <= static_cast<std::uint64_t>(INT64_MAX))
+            return static_cast<std::int64_t>(u);
         fail(name, "an integer within 64 bits");
     }
     if (value.is_number_float()) {
-        if (auto whole = wholeNumberAsInteger(value.get<double>())) return *whole;
+        if (auto whole = wholeNumberAsInteger(value.get<double>()))
+            return *whole;
         fail(name, "a whole number");
     }
     fail(name, "an integer");
@@ -49,17 +56,20 @@ std::optional<std::int64_t> wholeNumberAsInteger(double d) {
 }
 
 double asNumber(const Json& value, const char* name) {
-    if (!value.is_number()) fail(name, "a number");
+    if (!value.is_number())
+        fail(name, "a number");
     return value.get<double>();
 }
 
 const Json& asArray(const Json& value, const char* name) {
-    if (!value.is_array()) fail(name, "an array");
+    if (!value.is_array())
+        fail(name, "an array");
     return value;
 }
 
 const Json& asObject(const Json& value, const char* name) {
-    if (!value.is_object()) fail(name, "an object");
+    if (!value.is_object())
+        fail(name, "an object");
     return value;
 }
 
@@ -68,7 +78,8 @@ std::vector<std::string> asStringArray(const Json& value, const char* name) {
     std::vector<std::string> out;
     out.reserve(value.size());
     for (const Json& element : value) {
-        if (!element.is_string()) fail(name, "an array of strings");
+        if (!element.is_string())
+            fail(name, "an array of strings");
         out.push_back(element.get<std::string>());
     }
     return out;
@@ -77,7 +88,8 @@ std::vector<std::string> asStringArray(const Json& value, const char* name) {
 Json parse(std::string_view bytes) {
     // The parser takes a NUL byte for the end of the input and would accept "{}\0garbage". JSON
     // has no raw NUL anywhere, inside strings or out.
-    if (bytes.find('\0') != std::string_view::npos) throw DecodeError("not valid JSON: a NUL byte");
+    if (bytes.find('\0') != std::string_view::npos)
+        throw DecodeError("not valid JSON: a NUL byte");
     try {
         return Json::parse(bytes.begin(), bytes.end());
     } catch (const Json::exception& e) {

@@ -20,7 +20,8 @@ std::optional<JsonElement> lastMemberNamed(JsonElement object, std::string_view 
     std::optional<JsonElement> found;
     const JsonObject members = object.get_object().value_unsafe();
     for (const auto member : members)
-        if (member.key == name) found = member.value;
+        if (member.key == name)
+            found = member.value;
     return found;
 }
 
@@ -36,7 +37,8 @@ simdjson::dom::parser& threadParser() {
 
 std::string_view withoutByteOrderMark(std::string_view bytes) {
     constexpr std::string_view kMark = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kMark.size()) == kMark) bytes.remove_prefix(kMark.size());
+    if (bytes.substr(0, kMark.size()) == kMark)
+        bytes.remove_prefix(kMark.size());
     return bytes;
 }
 
@@ -58,18 +60,20 @@ std::optional<std::string> withWideIntegersAsDecimals(std::string_view text) {
         const char c = text[i];
         if (inString || c == '"' || !(c == '-' || isDigit(c))) {
             const std::size_t length = inString && c == '\\' ? 2 : 1;
-            if (c == '"') inString = !inString;
+            if (c == '"')
+                inString = !inString;
             out.append(text.substr(i, length));
             i += length;
             continue;
         }
         const bool negative = c == '-';
         std::size_t end = i + (negative ? 1 : 0);
-        while (end < text.size() && isDigit(text[end])) ++end;
+        while (end < text.size() && isDigit(text[end]))
+            ++end;
         const std::string_view digits = text.substr(i + (negative ? 1 : 0), end - i - (negative ? 1 : 0));
         bool whole = true;
-        while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' ||
-                                     text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
+        while (end < text.size() && (isDigit(text[end]) || text[end] == '.' || text[end] == 'e' || text[end] == 'E' ||
+                                     text[end] == '+' || text[end] == '-')) {
             whole = false;
             ++end;
         }
@@ -80,7 +84,8 @@ std::optional<std::string> withWideIntegersAsDecimals(std::string_view text) {
         }
         i = end;
     }
-    if (!changed) return std::nullopt;
+    if (!changed)
+        return std::nullopt;
     return out;
 }
 
@@ -88,44 +93,49 @@ std::optional<std::string> withWideIntegersAsDecimals(std::string_view text) {
 
 JsonElement require(JsonElement object, const char* name) {
     auto member = optional(object, name);
-    if (!member) throw DecodeError(std::string("required member \"") + name + "\" is missing");
+    if (!member)
+        throw DecodeError(std::string("required member \"") + name + "\" is missing");
     return *member;
 }
 
 std::optional<JsonElement> optional(JsonElement object, const char* name) {
-    if (!object.is_object()) throw DecodeError(std::string("expected an object holding \"") + name + "\"");
+    if (!object.is_object())
+        throw DecodeError(std::string("expected an object holding \"") + name + "\"");
     auto member = lastMemberNamed(object, name);
-    if (!member || member->is_null()) return std::nullopt;
+    if (!member || member->is_null())
+        return std::nullopt;
     return member;
 }
 
 std::string_view asString(JsonElement value, const char* name) {
-    if (!value.is_string()) fail(name, "a string");
+    if (!value.is_string())
+        fail(name, "a string");
     return value.get_string().value_unsafe();
 }
 
 std::int64_t asInteger(JsonElement value, const char* name) {
     switch (value.type()) {
-    case element_type::INT64:
-        return value.get_int64().value_unsafe();
+    case element_type::INT64: return value.get_int64().value_unsafe();
     case element_type::UINT64:
         // Every integer that fits 64 signed bits is read as INT64.
         fail(name, "an integer within 64 bits");
     case element_type::DOUBLE:
-        if (auto whole = json_fields::wholeNumberAsInteger(value.get_double().value_unsafe())) return *whole;
+        if (auto whole = json_fields::wholeNumberAsInteger(value.get_double().value_unsafe()))
+            return *whole;
         fail(name, "a whole number");
-    default:
-        fail(name, "an integer");
+    default: fail(name, "an integer");
     }
 }
 
 double asNumber(JsonElement value, const char* name) {
-    if (!value.is_number()) fail(name, "a number");
+    if (!value.is_number())
+        fail(name, "a number");
     return value.get_double().value_unsafe();
 }
 
 JsonArray asArray(JsonElement value, const char* name) {
-    if (!value.is_array()) fail(name, "an array");
+    if (!value.is_array())
+        fail(name, "an array");
     return value.get_array().value_unsafe();
 }
 
@@ -134,18 +144,21 @@ std::vector<std::string_view> asStringArray(JsonElement value, const char* name)
     std::vector<std::string_view> out;
     out.reserve(array.size());
     for (JsonElement element : array) {
-        if (!element.is_string()) fail(name, "an array of strings");
+        if (!element.is_string())
+            fail(name, "an array of strings");
         out.push_back(element.get_string().value_unsafe());
     }
     return out;
 }
 
 std::vector<JsonMember> asMap(JsonElement value, const char* name) {
-    if (!value.is_object()) fail(name, "an object");
+    if (!value.is_object())
+        fail(name, "an object");
     const JsonObject object = value.get_object().value_unsafe();
     std::vector<JsonMember> members;
     members.reserve(object.size());
-    for (const auto member : object) members.emplace_back(member.key, member.value);
+    for (const auto member : object)
+        members.emplace_back(member.key, member.value);
     auto byName = [](const JsonMember& a, const JsonMember& b) { return a.first < b.first; };
     // Writers sort the members, so the sort is rarely needed.
     if (!std::is_sorted(members.begin(), members.end(), byName))
@@ -166,12 +179,14 @@ JsonElement parse(std::string_view bytes, std::optional<simdjson::dom::parser>& 
     while (true) {
         JsonElement root;
         const simdjson::error_code error = parser->parse(bytes.data(), bytes.size()).get(root);
-        if (!error) return root;
+        if (!error)
+            return root;
         if (error == simdjson::DEPTH_ERROR && !deepened) {
             // Deep nesting is still JSON; no document of n bytes nests deeper than n.
             parser = &own.emplace();
             deepened = parser->allocate(bytes.size(), bytes.size() + 1) == simdjson::SUCCESS;
-            if (deepened) continue;
+            if (deepened)
+                continue;
         } else if (error == simdjson::NUMBER_ERROR && widened.empty()) {
             if (auto text = withWideIntegersAsDecimals(bytes)) {
                 widened = std::move(*text);

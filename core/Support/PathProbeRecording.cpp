@@ -11,13 +11,15 @@ thread_local std::vector<PathProbe>* activeProbes = nullptr;
 PathProbeRecording::PathProbeRecording() { activeProbes = &probes_; }
 
 PathProbeRecording::~PathProbeRecording() {
-    if (activeProbes == &probes_) activeProbes = nullptr;
+    if (activeProbes == &probes_)
+        activeProbes = nullptr;
 }
 
 std::vector<PathProbe> PathProbeRecording::take() { return std::exchange(probes_, {}); }
 
 void PathProbeRecording::note(const std::filesystem::path& path, bool exists) {
-    if (activeProbes) activeProbes->push_back({path, exists});
+    if (activeProbes)
+        activeProbes->push_back({path, exists});
 }
 
 } // namespace lanternmoth

@@ -21,25 +21,31 @@ std::string standardizePath(const fs::path& path) {
         std::size_t slash = rest.find('/');
         std::string_view part = rest.substr(0, slash);
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-        if (part.empty() || part == ".") continue;
+        if (part.empty() || part == ".")
+            continue;
         if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
+            if (!parts.empty())
+                parts.pop_back();
             continue;
         }
         parts.push_back(part);
     }
-    if (parts.empty()) return "/";
+    if (parts.empty())
+        return "/";
     std::string out;
     out.reserve(text.size());
-    for (auto part : parts) out.append(1, '/').append(part);
+    for (auto part : parts)
+        out.append(1, '/').append(part);
     return out;
 }
 
 std::string relativePath(const fs::path& entry, const fs::path& root) {
     std::string entryPath = standardizePath(entry);
     std::string rootPath = standardizePath(root);
-    if (entryPath == rootPath) return fs::path(entryPath).filename().string();
-    if (rootPath.back() != '/') rootPath.push_back('/');
+    if (entryPath == rootPath)
+        return fs::path(entryPath).filename().string();
+    if (rootPath.back() != '/')
+        rootPath.push_back('/');
     if (entryPath.size() > rootPath.size() && entryPath.compare(0, rootPath.size(), rootPath) == 0)
         return entryPath.substr(rootPath.size());
     return entryPath;
@@ -55,7 +61,8 @@ bool pathExists(const fs::path& path) {
 std::string pathExtension(const fs::path& path) {
     std::string name = path.filename().string();
     std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {};
+    if (dot == std::string::npos || dot == 0)
+        return {};
     return name.substr(dot + 1);
 }
 

@@ -20,7 +20,8 @@ ReachablePath::ReachablePath(const std::string& path) : folder_(AT_FDCWD), rest_
         const std::string leading = cut == start ? std::string("/") : path.substr(start, cut - start);
         const int next = openat(folder_, leading.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         const int failure = errno;
-        if (folder_ != AT_FDCWD) close(folder_);
+        if (folder_ != AT_FDCWD)
+            close(folder_);
         folder_ = next;
         if (next < 0) {
             folder_ = AT_FDCWD;
@@ -28,18 +29,21 @@ ReachablePath::ReachablePath(const std::string& path) : folder_(AT_FDCWD), rest_
             break;
         }
         start = path.find_first_not_of('/', cut);
-        if (start == std::string::npos) start = path.size();
+        if (start == std::string::npos)
+            start = path.size();
     }
     rest_ = path.c_str() + start;
 }
 
 ReachablePath::~ReachablePath() {
-    if (folder_ != AT_FDCWD) close(folder_);
+    if (folder_ != AT_FDCWD)
+        close(folder_);
 }
 
 bool statPath(const std::string& path, struct stat& info, bool followLinks) {
     const ReachablePath reached(path);
-    return !reached.error() && fstatat(reached.folder(), reached.rest(), &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
+    return !reached.error() &&
+           fstatat(reached.folder(), reached.rest(), &info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 int openPath(const std::string& path, int flags) {

@@ -1,4 +1,4 @@
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 #include "ImpactGraph.h"
 #include "Resolution/ResolutionDiagnostic.h"
 

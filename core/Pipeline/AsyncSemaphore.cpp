@@ -1,4 +1,4 @@
-#include "Cache/AsyncSemaphore.h"
+#include "Pipeline/AsyncSemaphore.h"
 
 namespace lanternmoth {
 

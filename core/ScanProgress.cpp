@@ -1,4 +1,4 @@
-#include "Cache/ScanProgress.h"
+#include "ScanProgress.h"
 
 namespace lanternmoth {
 
@@ -10,7 +10,8 @@ std::string_view toWord(ScanPhase phase) { return kPhaseWords[static_cast<int>(p
 
 std::optional<ScanPhase> scanPhaseFromWord(std::string_view word) {
     for (int i = 0; i < 5; ++i)
-        if (kPhaseWords[i] == word) return static_cast<ScanPhase>(i);
+        if (kPhaseWords[i] == word)
+            return static_cast<ScanPhase>(i);
     return std::nullopt;
 }
 
