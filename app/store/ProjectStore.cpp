@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <malloc.h>
 #include <utility>
 
 namespace lanternmoth {
@@ -158,8 +159,13 @@ void ProjectStore::reset() {
     if (hadDiff)
         emit diffResultChanged();
     // Only now: the views have let go of the old model while hearing of the change, so the
-    // disposal thread's reference is the last one and the freeing happens there.
-    disposeInBackground([retired = std::move(retired)] {});
+    // disposal thread's reference is the last one and the freeing happens there. The allocator
+    // keeps what was freed for the threads that built the model; the next scan's threads would
+    // build its successor beside it, so the freed pages go back to the system at once.
+    disposeInBackground([retired = std::move(retired)]() mutable {
+        retired.reset();
+        malloc_trim(0);
+    });
 }
 
 void ProjectStore::scan(const QString& rootPath) {
