@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <future>
 #include <malloc.h>
 #include <utility>
 
@@ -160,11 +161,15 @@ void ProjectStore::reset() {
         emit diffResultChanged();
     // Only now: the views have let go of the old model while hearing of the change, so the
     // disposal thread's reference is the last one and the freeing happens there. The allocator
-    // keeps what was freed for the threads that built the model; the next scan's threads would
-    // build its successor beside it, so the freed pages go back to the system at once.
-    disposeInBackground([retired = std::move(retired)]() mutable {
+    // keeps what was freed for the threads that built the model, and the next scan's threads
+    // would build its successor beside it: the freed pages go back to the system, and the next
+    // scan builds its model only after that.
+    auto freed = std::make_shared<std::promise<void>>();
+    previousModelFreed_ = freed->get_future().share();
+    disposeInBackground([retired = std::move(retired), freed = std::move(freed)]() mutable {
         retired.reset();
         malloc_trim(0);
+        freed->set_value();
     });
 }
 
@@ -190,7 +195,7 @@ void ProjectStore::scan(const QString& rootPath) {
     addRecentIfAppropriate(root);
     refreshRecents();
 
-    scanJob_.start(root, config_, baselineIR_);
+    scanJob_.start(root, config_, baselineIR_, previousModelFreed_);
 }
 
 void ProjectStore::cancelScan() { scanJob_.cancel(); }
