@@ -163,11 +163,14 @@ void ProjectStore::reset() {
     // disposal thread's reference is the last one and the freeing happens there. The allocator
     // keeps what was freed for the threads that built the model, and the next scan's threads
     // would build its successor beside it: the freed pages go back to the system, and the next
-    // scan builds its model only after that.
-    auto freed = std::make_shared<std::promise<void>>();
-    previousModelFreed_ = freed->get_future().share();
+    // scan builds its model only after that. Without a model there is nothing to wait for.
+    auto freed = hadModel ? std::make_shared<std::promise<void>>() : nullptr;
+    if (freed)
+        previousModelFreed_ = freed->get_future().share();
     disposeInBackground([retired = std::move(retired), freed = std::move(freed)]() mutable {
         retired.reset();
+        if (!freed)
+            return;
         malloc_trim(0);
         freed->set_value();
     });

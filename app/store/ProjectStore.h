@@ -187,7 +187,7 @@ private:
     std::set<std::string> downstreamContext_;
     std::set<std::string> collapsedNodes_;
     std::shared_ptr<const SortedSymbols> sortedSymbols_;
-    /// Ready once the disposal thread has freed what the last reset let go of.
+    /// Ready once the disposal thread has freed the last model a reset let go of.
     std::shared_future<void> previousModelFreed_;
 
     bool didAttemptFirstLaunch_ = false;
