@@ -96,6 +96,13 @@ void ScanJob::supersede() {
 void ScanJob::run(const std::shared_ptr<Task>& task) {
     Task* const raw = task.get();
     const auto isCancelled = [raw] { return raw->cancelled.load(); };
+    // Whether `future` became ready before the scan was cancelled.
+    const auto awaited = [&isCancelled](const auto& future) {
+        while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (isCancelled())
+                return false;
+        return true;
+    };
     const auto report = [this, task](const ScanProgress& progress) {
         std::lock_guard lock(task->progressMutex);
         task->pendingProgress = progress;
@@ -116,16 +123,13 @@ void ScanJob::run(const std::shared_ptr<Task>& task) {
         if (count >= largeProjectThreshold) {
             auto answer = task->answer.get_future();
             postTo(this, [this, task, count] { askLargeProject(task, count); });
-            while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                if (isCancelled())
-                    return finishWith({ScanOutcome::Stopped{}});
+            if (!awaited(answer))
+                return finishWith({ScanOutcome::Stopped{}});
             if (answer.get() != LargeProjectAnswer::proceed)
                 return finishWith({ScanOutcome::Stopped{}});
         }
-        if (task->predecessorFreed.valid())
-            while (task->predecessorFreed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                if (isCancelled())
-                    return finishWith({ScanOutcome::Stopped{}});
+        if (task->predecessorFreed.valid() && !awaited(task->predecessorFreed))
+            return finishWith({ScanOutcome::Stopped{}});
         auto model = std::make_shared<ProjectIR>(
             scanner_.scanProject(task->root.toStdString(), task->config, SymbolScanner::defaultBatchSize,
                                  SymbolScanner::defaultMaxConcurrentParses, count, report, isCancelled));

@@ -62,7 +62,7 @@ public:
     /// Supersedes the current scan and starts one of `root`. The scan builds its model only once
     /// `predecessorFreed` is ready (when valid), so the model it replaces is not alive beside it.
     void start(const QString& root, const LanternmothConfig& config, std::shared_ptr<const ProjectIR> baseline,
-               std::shared_future<void> predecessorFreed = {});
+               std::shared_future<void> predecessorFreed);
     /// Asks the current scan to stop; it stays current and finishes as stopped.
     void cancel();
     /// Cancels the current scan and ends its currency; a question it asked is withdrawn.
