@@ -10,6 +10,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <future>
+#include <malloc.h>
 #include <utility>
 
 namespace lanternmoth {
@@ -158,8 +160,20 @@ void ProjectStore::reset() {
     if (hadDiff)
         emit diffResultChanged();
     // Only now: the views have let go of the old model while hearing of the change, so the
-    // disposal thread's reference is the last one and the freeing happens there.
-    disposeInBackground([retired = std::move(retired)] {});
+    // disposal thread's reference is the last one and the freeing happens there. The allocator
+    // keeps what was freed for the threads that built the model, and the next scan's threads
+    // would build its successor beside it: the freed pages go back to the system, and the next
+    // scan builds its model only after that. Without a model there is nothing to wait for.
+    auto freed = hadModel ? std::make_shared<std::promise<void>>() : nullptr;
+    if (freed)
+        previousModelFreed_ = freed->get_future().share();
+    disposeInBackground([retired = std::move(retired), freed = std::move(freed)]() mutable {
+        retired.reset();
+        if (!freed)
+            return;
+        malloc_trim(0);
+        freed->set_value();
+    });
 }
 
 void ProjectStore::scan(const QString& rootPath) {
@@ -184,7 +198,7 @@ void ProjectStore::scan(const QString& rootPath) {
     addRecentIfAppropriate(root);
     refreshRecents();
 
-    scanJob_.start(root, config_, baselineIR_);
+    scanJob_.start(root, config_, baselineIR_, previousModelFreed_);
 }
 
 void ProjectStore::cancelScan() { scanJob_.cancel(); }

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -186,6 +187,8 @@ private:
     std::set<std::string> downstreamContext_;
     std::set<std::string> collapsedNodes_;
     std::shared_ptr<const SortedSymbols> sortedSymbols_;
+    /// Ready once the disposal thread has freed the last model a reset let go of.
+    std::shared_future<void> previousModelFreed_;
 
     bool didAttemptFirstLaunch_ = false;
     bool baselineLoading_ = false;

@@ -19,6 +19,7 @@ struct ScanJob::Task {
     LanternmothConfig config;
     /// The baseline when the scan started, so the diff can be computed off the GUI thread.
     std::shared_ptr<const ProjectIR> baseline;
+    std::shared_future<void> predecessorFreed;
     std::atomic<bool> cancelled{false};
 
     /// Progress is coalesced: the newest report waits here until the GUI thread takes it.
@@ -61,13 +62,15 @@ ScanJob::~ScanJob() {
 
 bool ScanJob::isCurrent(const Task& task) const { return scans_.isNewest(task.ticket); }
 
-void ScanJob::start(const QString& root, const LanternmothConfig& config, std::shared_ptr<const ProjectIR> baseline) {
+void ScanJob::start(const QString& root, const LanternmothConfig& config, std::shared_ptr<const ProjectIR> baseline,
+                    std::shared_future<void> predecessorFreed) {
     supersede();
     auto task = std::make_shared<Task>();
     task->ticket = scans_.issue();
     task->root = root;
     task->config = config;
     task->baseline = std::move(baseline);
+    task->predecessorFreed = std::move(predecessorFreed);
     current_ = task;
     jobs_.start([this, task] { run(task); });
 }
@@ -93,6 +96,13 @@ void ScanJob::supersede() {
 void ScanJob::run(const std::shared_ptr<Task>& task) {
     Task* const raw = task.get();
     const auto isCancelled = [raw] { return raw->cancelled.load(); };
+    // Whether `future` became ready before the scan was cancelled.
+    const auto awaited = [&isCancelled](const auto& future) {
+        while (future.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+            if (isCancelled())
+                return false;
+        return true;
+    };
     const auto report = [this, task](const ScanProgress& progress) {
         std::lock_guard lock(task->progressMutex);
         task->pendingProgress = progress;
@@ -113,12 +123,13 @@ void ScanJob::run(const std::shared_ptr<Task>& task) {
         if (count >= largeProjectThreshold) {
             auto answer = task->answer.get_future();
             postTo(this, [this, task, count] { askLargeProject(task, count); });
-            while (answer.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                if (isCancelled())
-                    return finishWith({ScanOutcome::Stopped{}});
+            if (!awaited(answer))
+                return finishWith({ScanOutcome::Stopped{}});
             if (answer.get() != LargeProjectAnswer::proceed)
                 return finishWith({ScanOutcome::Stopped{}});
         }
+        if (task->predecessorFreed.valid() && !awaited(task->predecessorFreed))
+            return finishWith({ScanOutcome::Stopped{}});
         auto model = std::make_shared<ProjectIR>(
             scanner_.scanProject(task->root.toStdString(), task->config, SymbolScanner::defaultBatchSize,
                                  SymbolScanner::defaultMaxConcurrentParses, count, report, isCancelled));

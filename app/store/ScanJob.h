@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -58,8 +59,10 @@ public:
     /// Cancels the current scan and joins every scan still running.
     ~ScanJob() override;
 
-    /// Supersedes the current scan and starts one of `root`.
-    void start(const QString& root, const LanternmothConfig& config, std::shared_ptr<const ProjectIR> baseline);
+    /// Supersedes the current scan and starts one of `root`. The scan builds its model only once
+    /// `predecessorFreed` is ready (when valid), so the model it replaces is not alive beside it.
+    void start(const QString& root, const LanternmothConfig& config, std::shared_ptr<const ProjectIR> baseline,
+               std::shared_future<void> predecessorFreed);
     /// Asks the current scan to stop; it stays current and finishes as stopped.
     void cancel();
     /// Cancels the current scan and ends its currency; a question it asked is withdrawn.

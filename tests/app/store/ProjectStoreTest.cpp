@@ -1,5 +1,6 @@
 #include "app/AppTestSupport.h"
 #include "Export/ProjectExport.h"
+#include "Support/BackgroundDisposal.h"
 #include "settings/PreferencesManager.h"
 #include "store/ProjectStore.h"
 #include "settings/RecentProjectsManager.h"
@@ -9,6 +10,9 @@
 
 #include <QDir>
 #include <QSettings>
+
+#include <future>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +97,33 @@ TEST_F(ProjectStoreTest, SecondScanLeavesNoTraceOfTheFirst) {
             EXPECT_EQ(progress->currentPath->find("pkg"), std::string::npos) << *progress->currentPath;
         }
     }
+}
+
+TEST_F(ProjectStoreTest, ARescanBuildsItsModelOnlyOnceTheOldOneIsFreed) {
+    TempDir project;
+    writeSmallProject(project.path());
+    ASSERT_TRUE(scanAndWait(project.path()));
+    const std::weak_ptr<const ProjectIR> old = store.ir();
+    // Holds the disposal thread, which frees in order, until the end of the test at the latest.
+    struct Gate {
+        std::promise<void> promise;
+        bool opened = false;
+        void open() {
+            if (!std::exchange(opened, true))
+                promise.set_value();
+        }
+        ~Gate() { open(); }
+    } gate;
+    disposeInBackground([opened = gate.promise.get_future().share()] { opened.wait(); });
+
+    store.scan(qpath(project.path()));
+    testing::spinEventLoop(500ms);
+    EXPECT_EQ(store.scanState().kind, Kind::indexing);
+    EXPECT_FALSE(old.expired());
+    gate.open();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(store.scanState().kind, Kind::ready);
+    EXPECT_TRUE(old.expired());
 }
 
 TEST_F(ProjectStoreTest, CancelReturnsToIdleKeepingBaselineAndFilters) {

@@ -149,6 +149,23 @@ TEST_F(ContentViewTest, FailurePanelGrowsWithItsMessageUpToItsWidth) {
     EXPECT_LE(message->height(), 3 * message->fontMetrics().height());
 }
 
+TEST_F(ContentViewTest, ARescanLetsGoOfTheOldModel) {
+    // A diagnostic, a selection and a filter give the sidebar and the graph all they can hold.
+    testing::writeFile(project / "a.py", "import missing\n\ndef a():\n    b()\n\ndef b():\n    pass\n");
+    store().setSearchText(QStringLiteral("a"));
+    store().scan(qpath(project.path()));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_TRUE(testing::waitUntil([&] { return store().selectedSymbolId().has_value(); }));
+    testing::spinEventLoop(100ms);
+    const std::weak_ptr<const ProjectIR> old = store().ir();
+    ASSERT_FALSE(old.expired());
+
+    store().scan(qpath(project.path()));
+    ASSERT_TRUE(waitForEnd());
+    ASSERT_EQ(store().scanState().kind, Kind::ready);
+    EXPECT_TRUE(testing::waitUntil([&] { return old.expired(); }, 5s)) << old.use_count() << " holders left";
+}
+
 TEST_F(ContentViewTest, DropsScanTheFirstLocalFolderOnly) {
     testing::writeFile(project / "a.py", "def a():\n    pass\n");
     auto text = std::make_unique<QMimeData>();
