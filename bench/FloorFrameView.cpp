@@ -46,8 +46,8 @@ void FloorFrameView::resizeGL(int, int) {
 void FloorFrameView::paintGL() {
     const QSize pixels = pixelsOf(*this);
     glViewport(0, 0, pixels.width(), pixels.height());
-    const QMatrix4x4 whole = QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(), QSizeF(pixels)),
-                                                                    QRect(QPoint(), pixels));
+    const QMatrix4x4 whole =
+        QOpenGLTextureBlitter::targetTransform(QRectF(QPointF(), QSizeF(pixels)), QRect(QPoint(), pixels));
     blitter_.bind();
     glDisable(GL_BLEND);
     blitter_.blit(back_->texture(), whole, QOpenGLTextureBlitter::OriginBottomLeft);

@@ -22,6 +22,8 @@ namespace {
 constexpr double animatingFillMs = 6;
 constexpr double restingFillMs = 24;
 constexpr int fillPartMin = 50;
+/// The first frame's part at rest, before any frame has shown how fast parts are drawn.
+constexpr int firstFillPart = 4000;
 constexpr int fillPartMax = 200000;
 
 double farthest(QPointF shift) { return std::max(std::abs(shift.x()), std::abs(shift.y())); }
@@ -30,7 +32,7 @@ double farthest(QPointF shift) { return std::max(std::abs(shift.x()), std::abs(s
 
 GraphLayers::GraphLayers(const ProjectStore& store, const GraphScene& scene, const NodeLooks& looks,
                          const GraphAnimations& animations)
-    : store_(store), scene_(scene), looks_(looks), animations_(animations) {}
+    : store_(store), scene_(scene), looks_(looks), animations_(animations), fillRate_(firstFillPart / restingFillMs) {}
 
 GraphLayers::~GraphLayers() = default;
 

@@ -103,8 +103,8 @@ private:
     int nodeCursor_ = 0;
     /// How many symbols' edges or nodes a millisecond of drawing adds to the layers, and how
     /// many of each this frame adds.
-    double fillRate_ = 400;
-    int fillPart_ = 4000;
+    double fillRate_;
+    int fillPart_ = 0;
 };
 
 } // namespace lanternmoth
