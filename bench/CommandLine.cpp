@@ -96,7 +96,7 @@ std::string usageText() {
            "  lanternmoth-bench compare ROOT [--parallel N]\n"
            "  lanternmoth-bench gen DIR --files N [--shape js-deep|py-deep|js-wide|js-rows|js-bundle]\n"
            "    (with --shape: one file of that shape, N terms or lines)\n"
-           "  lanternmoth-bench frames DIR [--symbols N --edges M]  # graph frame times (needs a display)\n"
+           "  lanternmoth-bench frames DIR [--symbols N --edges M]  # graph frame times and their floor (needs a display)\n"
            "  lanternmoth-bench gui-scan ROOT          # the window's event-loop gaps during a scan\n"
            "  lanternmoth-bench export ROOT --format json|dot|svg|png --out FILE\n"
            "defaults: --parallel " +

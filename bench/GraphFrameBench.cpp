@@ -1,93 +1,38 @@
 #include "GraphFrameBench.h"
 
+#include "FloorFrameView.h"
+#include "FrameClock.h"
+
 #include "graph/ImpactGraphView.h"
 #include "store/ProjectStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QTemporaryDir>
 #include <QWindow>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <vector>
 
 namespace lanternmoth {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-/// Runs the event loop until `done` holds or `limit` passes.
-bool spinUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void spinFor(std::chrono::milliseconds duration) {
-    spinUntil([] { return false; }, duration);
-}
-
-/// Times frames from the start of their paint to the end of their swap, so that the wait
-/// for the event loop to get round to painting (paced by the animation timer) is left out.
-class FrameClock : public QObject {
-public:
-    explicit FrameClock(ImpactGraphView& view) : view_(view) {
-        clock_.start();
-        view.installEventFilter(this);
-        QObject::connect(&view, &QOpenGLWidget::frameSwapped, this, [this] { swappedAt_ = clock_.nsecsElapsed(); });
-    }
-
-    /// One frame drawn, composed, swapped and finished.
-    double frame() {
-        swappedAt_ = -1;
-        view_.update();
-        spinUntil([this] { return swappedAt_ >= 0; }, std::chrono::seconds(5));
-        view_.makeCurrent();
-        QOpenGLContext::currentContext()->functions()->glFinish();
-        view_.doneCurrent();
-        return static_cast<double>(clock_.nsecsElapsed() - paintAt_) / 1e6;
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &view_ && event->type() == QEvent::Paint)
-            paintAt_ = clock_.nsecsElapsed();
-        return false;
-    }
-
-    /// Frames while the view animates, one each tick.
-    void whileAnimating(std::vector<double>& into, int limit = 200) {
-        for (int i = 0; i < limit && view_.animating(); ++i) {
-            spinFor(std::chrono::milliseconds(16));
-            into.push_back(frame());
-        }
-    }
-
-private:
-    ImpactGraphView& view_;
-    QElapsedTimer clock_;
-    qint64 paintAt_ = 0;
-    qint64 swappedAt_ = -1;
-};
-
-void report(std::ostream& out, const char* kind, std::vector<double> samples) {
-    if (samples.empty())
-        return;
-    std::sort(samples.begin(), samples.end());
-    const auto at = [&](double q) { return samples[static_cast<std::size_t>(q * (samples.size() - 1) + 0.5)]; };
-    char line[160];
-    std::snprintf(line, sizeof line, "%s median ms: %.3f p95 ms: %.3f\n", kind, at(0.5), at(0.95));
-    out << line << std::flush;
+/// Frames of the floor view, in a window of the graph's size, timed as the graph's are.
+void measureFloor(QSize size, std::ostream& out) {
+    FloorFrameView floor;
+    floor.resize(size);
+    floor.show();
+    spinUntil([&] { return floor.windowHandle() && floor.windowHandle()->isExposed() && floor.isValid(); },
+              std::chrono::seconds(10));
+    FrameClock clock(floor);
+    clock.frame();
+    std::vector<double> frames;
+    for (int i = 0; i < 60; ++i)
+        frames.push_back(clock.frame());
+    reportFrames(out, "floor", frames);
 }
 
 void mouse(ImpactGraphView& view, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
@@ -112,12 +57,13 @@ std::vector<std::string> targetsOf(const ProjectStore& store) {
 
 void measure(ProjectStore& store, ImpactGraphView& view, std::ostream& out) {
     FrameClock clock(view);
+    const auto animating = [&] { return view.animating(); };
     clock.frame();
 
     std::vector<double> still;
     for (int i = 0; i < 30; ++i)
         still.push_back(clock.frame());
-    report(out, "still", still);
+    reportFrames(out, "still", still);
 
     const std::vector<std::string> targets = targetsOf(store);
     if (targets.size() < 2)
@@ -127,9 +73,9 @@ void measure(ProjectStore& store, ImpactGraphView& view, std::ostream& out) {
         if (const auto at = view.screenPoint(targets[static_cast<std::size_t>(i % 2)]))
             mouse(view, QEvent::MouseMove, *at, Qt::NoButton);
         hover.push_back(clock.frame());
-        clock.whileAnimating(hover, 12);
+        clock.whileAnimating(animating, hover, 12);
     }
-    report(out, "hover", hover);
+    reportFrames(out, "hover", hover);
 
     // Finding the node under the pointer, without drawing.
     std::vector<double> hits;
@@ -142,7 +88,7 @@ void measure(ProjectStore& store, ImpactGraphView& view, std::ostream& out) {
     }
     mouse(view, QEvent::MouseMove, QPointF(2, 2), Qt::NoButton);
     spinUntil([&] { return !view.animating(); }, std::chrono::seconds(5));
-    report(out, "hit-test", hits);
+    reportFrames(out, "hit-test", hits);
 
     // A drag across the view, then the nodes catching up.
     std::vector<double> pan;
@@ -154,8 +100,8 @@ void measure(ProjectStore& store, ImpactGraphView& view, std::ostream& out) {
         pan.push_back(clock.frame());
     }
     mouse(view, QEvent::MouseButtonRelease, at, Qt::NoButton);
-    clock.whileAnimating(pan);
-    report(out, "pan", pan);
+    clock.whileAnimating(animating, pan);
+    reportFrames(out, "pan", pan);
 
     // New selections: the rings rearrange, the edges are rebuilt and every node glides.
     std::vector<double> select;
@@ -166,9 +112,9 @@ void measure(ProjectStore& store, ImpactGraphView& view, std::ostream& out) {
     for (int i = 0; i < 4; ++i) {
         selectAndWait(targets[static_cast<std::size_t>(i) % targets.size()]);
         select.push_back(clock.frame());
-        clock.whileAnimating(select);
+        clock.whileAnimating(animating, select);
     }
-    report(out, "select", select);
+    reportFrames(out, "select", select);
 
     // The pulse alone: selections whose glides are cut short.
     std::vector<double> pulse;
@@ -176,9 +122,9 @@ void measure(ProjectStore& store, ImpactGraphView& view, std::ostream& out) {
         selectAndWait(targets[static_cast<std::size_t>(i + 1) % targets.size()]);
         view.finishGlides();
         clock.frame();
-        clock.whileAnimating(pulse);
+        clock.whileAnimating(animating, pulse);
     }
-    report(out, "pulse", pulse);
+    reportFrames(out, "pulse", pulse);
 }
 
 } // namespace
@@ -232,6 +178,7 @@ int runGraphFrameBench(const GraphFrameBenchOptions& options, std::ostream& out)
     for (const auto& entry : store.ir()->symbols)
         edges += entry.second.refsOut.size();
     out << "symbols: " << store.ir()->symbols.size() << "\ncall edges: " << edges << '\n';
+    measureFloor(options.size, out);
 
     ImpactGraphView view(store);
     view.resize(options.size);

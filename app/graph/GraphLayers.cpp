@@ -14,9 +14,16 @@ namespace {
 
 /// Software OpenGL needs seconds for a few hundred thousand edges or node shapes, so a large
 /// graph fills its layers over several frames instead of holding the window still until it is
-/// done. Each frame takes as many symbols' edges and as many nodes as keep it near this long.
-constexpr double fillFrameMs = 10;
-constexpr int fillPartMin = 500;
+/// done. Each frame adds as many symbols' edges and as many nodes as take about this long to
+/// draw, on top of what the frame costs without them: little while something animates, so that
+/// the pulse, the hover and the glides that run while a new selection fills its layers stay
+/// near the cost of a still frame, and more once nothing else moves, so that the picture is
+/// soon complete.
+constexpr double animatingFillMs = 6;
+constexpr double restingFillMs = 24;
+constexpr int fillPartMin = 50;
+/// The first frame's part at rest, before any frame has shown how fast parts are drawn.
+constexpr int firstFillPart = 4000;
 constexpr int fillPartMax = 200000;
 
 double farthest(QPointF shift) { return std::max(std::abs(shift.x()), std::abs(shift.y())); }
@@ -25,7 +32,7 @@ double farthest(QPointF shift) { return std::max(std::abs(shift.x()), std::abs(s
 
 GraphLayers::GraphLayers(const ProjectStore& store, const GraphScene& scene, const NodeLooks& looks,
                          const GraphAnimations& animations)
-    : store_(store), scene_(scene), looks_(looks), animations_(animations) {}
+    : store_(store), scene_(scene), looks_(looks), animations_(animations), fillRate_(firstFillPart / restingFillMs) {}
 
 GraphLayers::~GraphLayers() = default;
 
@@ -47,9 +54,12 @@ bool GraphLayers::draw(const Frame& frame) {
     QPointF edgeShift = (transform.pan - edgePan_) * transform.zoom;
     if (farthest(edgeShift) > renderer_->layerMargin())
         edgesDirty_ = true;
-    fillClock_.invalidate();
-    if (edgesDirty_ || edgeModel_ || nodeLayerDirty_ || nodeCursor_ < static_cast<int>(scene_.nodes().size()))
-        fillClock_.start();
+    fillPart_ = std::clamp(static_cast<int>(fillRate_ * (frame.animating ? animatingFillMs : restingFillMs)),
+                           fillPartMin, fillPartMax);
+    QElapsedTimer fillClock;
+    fillClock.start();
+    double fillMs = 0;
+    int filled = 0;
     if (edgesDirty_) {
         startEdgePass(frame);
         edgeShift = {};
@@ -57,8 +67,9 @@ bool GraphLayers::draw(const Frame& frame) {
         composedValid_ = false;
     }
     if (edgeModel_) {
-        addEdgeChunk(frame);
+        filled = addEdgeChunk(frame);
         composedValid_ = false;
+        fillMs += finishedFill(fillClock);
     }
 
     const int count = static_cast<int>(scene_.nodes().size());
@@ -84,27 +95,32 @@ bool GraphLayers::draw(const Frame& frame) {
             nodeLayerDirty_ = false;
         }
         if (nodeCursor_ < count) {
-            addNodeChunk(layerShift);
+            fillClock.restart();
+            filled = std::max(filled, addNodeChunk(layerShift));
             composedValid_ = false;
+            fillMs += finishedFill(fillClock);
         }
-        drawLayers(edgeShift, nodeShift, frame.framebuffer);
+        drawLayers(edgeShift, nodeShift, frame.framebuffer, !edgeModel_ && nodeCursor_ >= count);
         for (const QRectF& region : liveRegions())
             drawLiveRegion(region, edgeShift, frame);
         renderer_->setClip({});
     }
     lastEdgeShift_ = edgeShift;
     lastNodeShift_ = nodeShift;
+    if (filled > 0)
+        fitFillPart(filled, fillMs);
     return edgeModel_ || nodeCursor_ < count;
 }
 
-void GraphLayers::fitFillPart() {
-    if (!fillClock_.isValid())
-        return;
-    // The frame's drawing runs until its picture is on screen, not only inside paintGL.
-    const double ms = std::max(fillClock_.nsecsElapsed() / 1e6, 0.1);
-    fillClock_.invalidate();
-    const double factor = std::clamp(fillFrameMs / ms, 0.5, 2.0);
-    fillPart_ = std::clamp(static_cast<int>(fillPart_ * factor), fillPartMin, fillPartMax);
+double GraphLayers::finishedFill(const QElapsedTimer& clock) {
+    // Software OpenGL draws when the drawing is waited for; the wait is what the part cost.
+    renderer_->finish();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+void GraphLayers::fitFillPart(int added, double ms) {
+    const double rate = added / std::max(ms, 0.1);
+    fillRate_ = std::clamp(rate, fillRate_ * 0.5, fillRate_ * 2.0);
 }
 
 void GraphLayers::startEdgePass(const Frame& frame) {
@@ -115,7 +131,7 @@ void GraphLayers::startEdgePass(const Frame& frame) {
     edgePan_ = frame.transform.pan;
 }
 
-void GraphLayers::addEdgeChunk(const Frame& frame) {
+int GraphLayers::addEdgeChunk(const Frame& frame) {
     edgeMesh_.clear();
     const ViewTransform& transform = frame.transform;
     const auto& nodes = scene_.nodes();
@@ -130,7 +146,8 @@ void GraphLayers::addEdgeChunk(const Frame& frame) {
     const QPointF origin = QPointF(renderer_->layerMargin(), renderer_->layerMargin()) -
                            (transform.pan - edgePan_) * transform.zoom;
     const auto symbolsEnd = edgeModel_->symbols.end();
-    for (int n = 0; n < fillPart_ && edgeCursor_ != symbolsEnd; ++n, ++edgeCursor_) {
+    int n = 0;
+    for (; n < fillPart_ && edgeCursor_ != symbolsEnd; ++n, ++edgeCursor_) {
         const auto& [id, symbol] = *edgeCursor_;
         const auto from = scene_.indexOf(id);
         if (!from || store_.collapsedNodes().contains(id))
@@ -163,9 +180,10 @@ void GraphLayers::addEdgeChunk(const Frame& frame) {
         edgeModel_.reset();
         edgeMesh_ = {};
     }
+    return n;
 }
 
-void GraphLayers::addNodeChunk(QPointF layerShift) {
+int GraphLayers::addNodeChunk(QPointF layerShift) {
     const int count = static_cast<int>(scene_.nodes().size());
     const int last = std::min(count, nodeCursor_ + fillPart_);
     // Nodes go in in id order, so a later id still lies over an earlier one.
@@ -177,14 +195,16 @@ void GraphLayers::addNodeChunk(QPointF layerShift) {
         nodes.back().center -= moved;
     }
     renderer_->addToNodeLayer(nodes);
+    const int added = last - nodeCursor_;
     nodeCursor_ = last;
+    return added;
 }
 
-void GraphLayers::drawLayers(QPointF edgeShift, QPointF nodeShift, GLuint framebuffer) {
+void GraphLayers::drawLayers(QPointF edgeShift, QPointF nodeShift, GLuint framebuffer, bool complete) {
     const bool composedFits = composedValid_ && composedEdgeShift_ == edgeShift && composedNodeShift_ == nodeShift;
-    // Flatten the layers once the picture holds still for a second frame; while it pans,
-    // flattening every frame would only add a copy.
-    if (!composedFits && edgeShift == lastEdgeShift_ && nodeShift == lastNodeShift_) {
+    // Flatten the layers once they are complete and the picture holds still for a second
+    // frame; while they fill or the picture pans, flattening every frame would only add a copy.
+    if (!composedFits && complete && edgeShift == lastEdgeShift_ && nodeShift == lastNodeShift_) {
         renderer_->composeLayers(edgeShift, nodeShift);
         composedValid_ = true;
         composedEdgeShift_ = edgeShift;

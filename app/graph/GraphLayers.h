@@ -53,22 +53,29 @@ public:
         QColor secondary;
         /// The "edgeOpacity" setting as stored.
         double edgeOpacityPref = 0;
+        /// Whether the view animates: the frame then adds less to the layers.
+        bool animating = false;
     };
     /// Draws the picture into the frame, adding the next part to the layers; returns whether
     /// parts are left for the frames after it.
     bool draw(const Frame& frame);
-    /// Sizes the next frame's part of the layers after how long the last one took.
-    void fitFillPart();
 
 private:
     /// Clears the edge layer and starts adding the edges of the current model to it.
     void startEdgePass(const Frame& frame);
-    /// Adds the next symbols' outgoing edges to the edge layer.
-    void addEdgeChunk(const Frame& frame);
-    /// Adds the next nodes to the node layer, which was begun at `nodeLayerShift_`.
-    void addNodeChunk(QPointF layerShift);
-    /// Both layers into the frame, from their flattened copy when the shifts allow.
-    void drawLayers(QPointF edgeShift, QPointF nodeShift, GLuint framebuffer);
+    /// Adds the next symbols' outgoing edges to the edge layer; returns how many symbols it took.
+    int addEdgeChunk(const Frame& frame);
+    /// Adds the next nodes to the node layer, which was begun at `nodeLayerShift_`; returns how
+    /// many.
+    int addNodeChunk(QPointF layerShift);
+    /// Waits for what the frame added to the layers to be drawn; the milliseconds since `clock` began.
+    double finishedFill(const QElapsedTimer& clock);
+    /// Learns how fast parts are drawn from a frame that added `added` symbols' edges or nodes
+    /// (the more of the two) in `ms`.
+    void fitFillPart(int added, double ms);
+    /// Both layers into the frame, from their flattened copy when the shifts allow and both
+    /// are `complete`.
+    void drawLayers(QPointF edgeShift, QPointF nodeShift, GLuint framebuffer, bool complete);
     std::vector<QRectF> liveRegions() const;
     void drawLiveRegion(const QRectF& region, QPointF edgeShift, const Frame& frame);
 
@@ -94,10 +101,10 @@ private:
     SymbolMap::const_iterator edgeCursor_;
     /// The first node not yet in the node layer.
     int nodeCursor_ = 0;
-    /// How many symbols' edges and how many nodes a frame adds to the layers, and the time of
-    /// the last frame that added some.
-    int fillPart_ = 4000;
-    QElapsedTimer fillClock_;
+    /// How many symbols' edges or nodes a millisecond of drawing adds to the layers, and how
+    /// many of each this frame adds.
+    double fillRate_;
+    int fillPart_ = 0;
 };
 
 } // namespace lanternmoth

@@ -55,6 +55,8 @@ public:
     void drawNodes(const std::vector<NodeInstance>& nodes, GLuint targetFramebuffer, const QRectF& clip = {});
     /// Limits the next draws to `rect` (view points); an empty rect lifts the limit.
     void setClip(const QRectF& rect);
+    /// Waits until everything drawn so far is done.
+    void finish() { glFinish(); }
 
 private:
     void uploadAndDrawNodes(const std::vector<NodeInstance>& nodes, QSize targetPixels, QPointF offset);

@@ -53,7 +53,6 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent)
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &ImpactGraphView::openSearch);
 
-    connect(this, &QOpenGLWidget::frameSwapped, this, [this] { layers_.fitFillPart(); });
     ticker_.setInterval(16);
     ticker_.setTimerType(Qt::PreciseTimer);
     connect(&ticker_, &QTimer::timeout, this, &ImpactGraphView::tick);
@@ -407,7 +406,7 @@ void ImpactGraphView::paintGL() {
         return;
     ensureLayout();
     const bool filling = layers_.draw({transform_, defaultFramebufferObject(), palette().color(QPalette::Window),
-                                       secondaryColor(palette()), edgeOpacityPref_});
+                                       secondaryColor(palette()), edgeOpacityPref_, ticker_.isActive()});
     QPainter painter(this);
     overlay_.paint(painter, QSizeF(size()), store_.ir().get(), secondaryColor(palette()));
     painter.end();
