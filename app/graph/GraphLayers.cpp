@@ -18,9 +18,10 @@ namespace {
 /// draw, on top of what the frame costs without them: little while something animates, so that
 /// the pulse, the hover and the glides that run while a new selection fills its layers stay
 /// near the cost of a still frame, and more once nothing else moves, so that the picture is
-/// soon complete.
+/// soon complete; even then a frame's fill stays well within a 60 Hz frame, so that a click or
+/// a key that comes meanwhile waits no longer than one frame.
 constexpr double animatingFillMs = 6;
-constexpr double restingFillMs = 24;
+constexpr double restingFillMs = 10;
 constexpr int fillPartMin = 50;
 /// The first frame's part at rest, before any frame has shown how fast parts are drawn.
 constexpr int firstFillPart = 4000;
