@@ -88,6 +88,8 @@ ContentView::ContentView(ProjectStore& store, QWidget* parent)
     graphArea_ = makeGraphArea(store_, detail);
     detail->setBackground(graphArea_);
     dropCard_ = new DropOverlayView(store_, detail);
+    connect(dropCard_, &DropOverlayView::focusedChipRemoved, this,
+            [this] { graphArea_->setFocus(Qt::OtherFocusReason); });
     progressPanel_ = new ScanProgressPanel(store_, detail);
     failurePanel_ = new ScanFailurePanel(store_, detail);
     for (QWidget* layer : {static_cast<QWidget*>(dropCard_), static_cast<QWidget*>(progressPanel_),

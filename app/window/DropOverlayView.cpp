@@ -121,6 +121,11 @@ void DropOverlayView::resizeEvent(QResizeEvent* event) {
 }
 
 void DropOverlayView::rebuildChips() {
+    // A deleted widget takes the keyboard focus with it, so a focused chip hands it on by hand.
+    int focusedChip = -1;
+    for (int i = 0; i < chips_->count(); ++i)
+        if (chips_->itemAt(i)->widget()->hasFocus())
+            focusedChip = i;
     while (QLayoutItem* item = chips_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -136,6 +141,15 @@ void DropOverlayView::rebuildChips() {
     }
     for (int c = 0; c < chipColumns_; ++c)
         chips_->setColumnStretch(c, 1);
+    if (focusedChip < 0)
+        return;
+    if (chips_->count() > 0) {
+        // The layout shows new chips only on the next turn, and a hidden widget takes no focus.
+        QWidget* chip = chips_->itemAt(std::min(focusedChip, chips_->count() - 1))->widget();
+        chip->show();
+        chip->setFocus(Qt::OtherFocusReason);
+    } else
+        emit focusedChipRemoved();
 }
 
 void DropOverlayView::paintEvent(QPaintEvent*) {

@@ -21,6 +21,10 @@ public:
     /// As wide as allowed (520) while recent projects show, so their grid gets its columns.
     QSize sizeHint() const override;
 
+signals:
+    /// The chip holding the keyboard focus went and no chip is left to take it.
+    void focusedChipRemoved();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

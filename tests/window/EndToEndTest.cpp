@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 #include "window/ContentView.h"
+#include "window/DropOverlayView.h"
 #include "graph/ImpactGraphView.h"
 #include "widgets/KeyCatcher.h"
 #include "Export/ProjectExport.h"
@@ -227,6 +228,26 @@ TEST_F(EndToEndTest, GraphKeysWorkRightAfterARecentChipAndAfterReset) {
     ASSERT_TRUE(waitForState(Kind::idle));
     dropFolder(chain);
     expectKeysActOnTheGraph(chainMiddle);
+}
+
+TEST_F(EndToEndTest, AFocusedChipThatGoesHandsTheFocusOn) {
+    RecentProjectsManager::addRecent(qpath(work / "first"));
+    RecentProjectsManager::addRecent(qpath(work / "second"));
+    startOnboarded();
+    auto* card = window()->findChild<DropOverlayView*>();
+    waitForButton(window(), QStringLiteral("first"))->setFocus();
+    ASSERT_TRUE(qobject_cast<QAbstractButton*>(QApplication::focusWidget())) << describe(QApplication::focusWidget());
+
+    // The chips are made again when the list changes; the focus stays on the card's chips.
+    RecentProjectsManager::addRecent(qpath(work / "third"));
+    store().refreshRecents();
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && card->isAncestorOf(focus) && qobject_cast<QAbstractButton*>(focus)) << describe(focus);
+
+    // With no chip left the graph takes it, as when a card hides.
+    store().clearRecents();
+    focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && window()->findChild<ImpactGraphView*>()->isAncestorOf(focus)) << describe(focus);
 }
 
 TEST_F(EndToEndTest, WindowShortcutsWinOverTheTextFields) {
