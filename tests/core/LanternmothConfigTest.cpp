@@ -1,6 +1,7 @@
 #include "Config/LanternmothConfig.h"
 
 #include "support/ChildProcess.h"
+#include "support/OtherUser.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,8 @@ TEST(LanternmothConfigLoad, UnreadableFileGivesNothing) {
     writeFile(root / kSecond, R"({"exclude":[],"maxDepth":3})");
     // Permissions do not stop root, so the load runs in a child that has become nobody.
     testing::ChildProcess child([&](int) {
-        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        if (getuid() == 0)
+            testing::dropToNobody();
         return LanternmothConfig::loadIfPresent(root.path()) ? 1 : 0;
     });
     testing::ChildProcess::Outcome outcome = child.wait();
