@@ -109,7 +109,6 @@ SidebarView::SidebarView(ProjectStore& store, QWidget* parent)
         diffRow_->setEnabled(store_.ir() != nullptr);
         refreshDiagnostics();
         refreshCount();
-        refreshDeltas();
     });
     connect(&store_, &ProjectStore::scanStateChanged, this, &SidebarView::refreshCount);
     connect(&store_, &ProjectStore::selectionChanged, this, [this] {
@@ -121,15 +120,14 @@ SidebarView::SidebarView(ProjectStore& store, QWidget* parent)
         list_->viewport()->update();
     });
     connect(&store_, &ProjectStore::configChanged, this, &SidebarView::refreshSelectionDependents);
-    connect(&store_, &ProjectStore::diffModeEnabledChanged, this, [this] {
-        diffMode_->setChecked(store_.diffModeEnabled());
-        refreshDeltas();
-    });
+    connect(&store_, &ProjectStore::diffModeEnabledChanged, this,
+            [this] { diffMode_->setChecked(store_.diffModeEnabled()); });
     connect(&store_, &ProjectStore::diffResultChanged, this, &SidebarView::refreshDiff);
-    connect(&store_, &ProjectStore::baselineIRChanged, this, &SidebarView::refreshDeltas);
+    connect(&store_, &ProjectStore::blastRadiusDeltaCountsChanged, this, &SidebarView::refreshDeltas);
 
     diffRow_->setEnabled(store_.ir() != nullptr);
     refreshSelectionDependents();
+    refreshDeltas();
     refreshDiff();
     refreshDiagnostics();
     refreshKindPicker();
@@ -316,7 +314,6 @@ void SidebarView::refreshSelectionDependents() {
     impactedOnly_->setEnabled(selected);
     depth_->setEnabled(selected);
     depth_->setValue(store_.config().maxDepth);
-    refreshDeltas();
 }
 
 void SidebarView::refreshDiff() {
@@ -331,7 +328,7 @@ void SidebarView::refreshDeltas() {
         delete item->widget();
         delete item;
     }
-    const std::vector<ProjectStore::LevelCounts> counts = store_.blastRadiusDeltaCountsForSelection();
+    const std::vector<ProjectStore::LevelCounts>& counts = store_.blastRadiusDeltaCountsForSelection();
     for (const ProjectStore::LevelCounts& level : counts) {
         auto* label = new SecondaryLabel(TextStyle::caption2, deltas_);
         label->setText(levelDeltaText(level));

@@ -438,8 +438,8 @@ TEST_F(EndToEndTest, ExportBaselineDiffAndTheFourFormatsInTheirClients) {
     EXPECT_TRUE(summary->text().contains("+1")) << summary->text().toStdString();
     click(child<QWidget>("diffMode")); // the graph now draws the added call in green
     ASSERT_TRUE(waitUntil([&] { return store().diffModeEnabled(); }));
-    EXPECT_FALSE(store().blastRadiusDeltaCountsForSelection().empty());
     EXPECT_TRUE(waitUntil([&] { return child<QWidget>("levelDeltas")->isVisible(); }));
+    EXPECT_FALSE(store().blastRadiusDeltaCountsForSelection().empty());
 
     exportAs(QStringLiteral("JSON (ProjectIR)"), QStringLiteral("graph.json"));
     exportAs(QStringLiteral("Graphviz DOT"), QStringLiteral("graph.dot"));

@@ -236,7 +236,7 @@ TEST_F(SidebarViewTest, BaselineFillsTheSummaryAndDiffModeTheDeltas) {
     EXPECT_FALSE(shown("levelDeltas"));
     child<QCheckBox>("diffMode")->click();
     ASSERT_TRUE(waitUntil([&] { return store_.diffModeEnabled(); }));
-    EXPECT_TRUE(shown("levelDeltas"));
+    ASSERT_TRUE(waitUntil([&] { return shown("levelDeltas"); })) << "counted in the background";
     QStringList texts;
     for (const QLabel* label : child<QWidget>("levelDeltas")->findChildren<QLabel*>())
         texts << label->text();
