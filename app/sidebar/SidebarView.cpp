@@ -11,6 +11,7 @@
 #include "widgets/Stepper.h"
 #include "sidebar/SymbolListFilter.h"
 #include "sidebar/SymbolListModel.h"
+#include "sidebar/SymbolListView.h"
 #include "sidebar/SymbolRowDelegate.h"
 
 #include <QCheckBox>
@@ -75,16 +76,17 @@ SidebarView::SidebarView(ProjectStore& store, QWidget* parent)
     layout->addWidget(buildControls());
     layout->addWidget(divider(this));
 
-    list_ = new QListView(this);
+    list_ = new SymbolListView(this);
     list_->setObjectName(QStringLiteral("symbolList"));
     list_->setModel(rows_);
-    list_->setItemDelegate(new SymbolRowDelegate(
+    auto* rowDelegate = new SymbolRowDelegate(
         [this](const std::string& id, const QColor& primary) {
             return rowColor(id, store_.selectedSymbolId(), store_.impactLevel(id), primary);
         },
-        list_));
+        list_);
+    list_->setItemDelegate(rowDelegate);
+    list_->setRowHeight(rowDelegate->sizeHint({}, {}).height());
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(list_, 1);

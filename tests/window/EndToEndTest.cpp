@@ -346,7 +346,7 @@ TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
     ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "a.py:base:function"; }));
     EXPECT_EQ(store().impactLevels().size(), 3u);
 
-    auto* list = child<QListView>("symbolList");
+    auto* list = child<QAbstractItemView>("symbolList");
     ASSERT_TRUE(list);
     const QModelIndex second = list->model()->index(1, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
