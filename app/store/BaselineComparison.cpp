@@ -1,5 +1,6 @@
 #include "store/BaselineComparison.h"
 
+#include "Support/BackgroundDisposal.h"
 #include "store/BaselineFile.h"
 #include "support/GuiThread.h"
 
@@ -17,6 +18,8 @@ void BaselineComparison::run(RequestTickets& tickets, Work work, Apply apply) {
             assertGuiThread();
             if (tickets.isNewest(ticket))
                 apply(std::move(outcome));
+            else // a diff of two large models takes a while to free, too
+                disposeInBackground([outcome = std::move(outcome)] {});
         });
     });
 }

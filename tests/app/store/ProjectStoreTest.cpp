@@ -9,6 +9,7 @@
 
 #include "support/ModelBuilder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 
@@ -379,7 +380,9 @@ TEST_F(ProjectStoreTest, DeltaCountsArriveInTheBackgroundForTheCurrentSelectionO
     ASSERT_NE(countsOf("a.py:a:function"), countsOf("b.py:b:function"));
 
     // Two selections in a row while the counts are held: neither the old selection's counts
-    // nor the first new one's are shown, only the last one's once they arrive.
+    // nor the first new one's are ever shown, only the last one's once they arrive.
+    std::vector<std::vector<ProjectStore::LevelCounts>> seen;
+    QObject::connect(&store, &ProjectStore::blastRadiusDeltaCountsChanged, [&] { seen.push_back(shown()); });
     testing::HeldJobs held(store.comparisonJobs());
     held.holdNext(2);
     store.select("b.py:c:function");
@@ -388,12 +391,15 @@ TEST_F(ProjectStoreTest, DeltaCountsArriveInTheBackgroundForTheCurrentSelectionO
     EXPECT_TRUE(shown().empty());
     ASSERT_TRUE(held.waitUntilHeld(2));
     held.release();
+    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
     ASSERT_TRUE(waitForJobsHolding(store.ir()));
-    EXPECT_EQ(shown(), countsOf("b.py:b:function"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen, (std::vector<std::vector<ProjectStore::LevelCounts>>{{}, countsOf("b.py:b:function")}));
 
+    seen.clear();
     store.updateMaxDepth(1);
     EXPECT_TRUE(shown().empty());
-    ASSERT_TRUE(waitForJobsHolding(store.ir()));
+    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
     EXPECT_EQ(shown(), countsOf("b.py:b:function"));
     EXPECT_EQ(shown().size(), 1u);
     store.setDiffModeEnabled(false);
