@@ -63,6 +63,8 @@ LoopFigures timeScan(ProjectStore& store, const QString& root) {
     settle.start();
     while (settle.elapsed() < 200)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    // A gap that outlasts the settling is still open here: it counts too.
+    figures.longestGapMs = std::max(figures.longestGapMs, sinceTurn.nsecsElapsed() / 1e6);
     ticker.stop();
     QObject::disconnect(progress);
     return figures;
@@ -109,7 +111,8 @@ public:
         sinceTurn_.start();
         ticker_.start();
     }
-    double longestMs() const { return longestMs_; }
+    /// The gap still open counts as well.
+    double longestMs() const { return std::max(longestMs_, sinceTurn_.nsecsElapsed() / 1e6); }
 
 private:
     QTimer ticker_;

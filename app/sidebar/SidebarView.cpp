@@ -11,6 +11,7 @@
 #include "widgets/Stepper.h"
 #include "sidebar/SymbolListFilter.h"
 #include "sidebar/SymbolListModel.h"
+#include "sidebar/SymbolListView.h"
 #include "sidebar/SymbolRowDelegate.h"
 
 #include <QCheckBox>
@@ -75,16 +76,17 @@ SidebarView::SidebarView(ProjectStore& store, QWidget* parent)
     layout->addWidget(buildControls());
     layout->addWidget(divider(this));
 
-    list_ = new QListView(this);
+    list_ = new SymbolListView(this);
     list_->setObjectName(QStringLiteral("symbolList"));
     list_->setModel(rows_);
-    list_->setItemDelegate(new SymbolRowDelegate(
+    auto* rowDelegate = new SymbolRowDelegate(
         [this](const std::string& id, const QColor& primary) {
             return rowColor(id, store_.selectedSymbolId(), store_.impactLevel(id), primary);
         },
-        list_));
+        list_);
+    list_->setItemDelegate(rowDelegate);
+    list_->setRowHeight(rowDelegate->sizeHint({}, {}).height());
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setUniformItemSizes(true);
     list_->setFrameShape(QFrame::NoFrame);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(list_, 1);
@@ -109,7 +111,6 @@ SidebarView::SidebarView(ProjectStore& store, QWidget* parent)
         diffRow_->setEnabled(store_.ir() != nullptr);
         refreshDiagnostics();
         refreshCount();
-        refreshDeltas();
     });
     connect(&store_, &ProjectStore::scanStateChanged, this, &SidebarView::refreshCount);
     connect(&store_, &ProjectStore::selectionChanged, this, [this] {
@@ -121,15 +122,14 @@ SidebarView::SidebarView(ProjectStore& store, QWidget* parent)
         list_->viewport()->update();
     });
     connect(&store_, &ProjectStore::configChanged, this, &SidebarView::refreshSelectionDependents);
-    connect(&store_, &ProjectStore::diffModeEnabledChanged, this, [this] {
-        diffMode_->setChecked(store_.diffModeEnabled());
-        refreshDeltas();
-    });
+    connect(&store_, &ProjectStore::diffModeEnabledChanged, this,
+            [this] { diffMode_->setChecked(store_.diffModeEnabled()); });
     connect(&store_, &ProjectStore::diffResultChanged, this, &SidebarView::refreshDiff);
-    connect(&store_, &ProjectStore::baselineIRChanged, this, &SidebarView::refreshDeltas);
+    connect(&store_, &ProjectStore::blastRadiusDeltaCountsChanged, this, &SidebarView::refreshDeltas);
 
     diffRow_->setEnabled(store_.ir() != nullptr);
     refreshSelectionDependents();
+    refreshDeltas();
     refreshDiff();
     refreshDiagnostics();
     refreshKindPicker();
@@ -316,7 +316,6 @@ void SidebarView::refreshSelectionDependents() {
     impactedOnly_->setEnabled(selected);
     depth_->setEnabled(selected);
     depth_->setValue(store_.config().maxDepth);
-    refreshDeltas();
 }
 
 void SidebarView::refreshDiff() {
@@ -331,7 +330,7 @@ void SidebarView::refreshDeltas() {
         delete item->widget();
         delete item;
     }
-    const std::vector<ProjectStore::LevelCounts> counts = store_.blastRadiusDeltaCountsForSelection();
+    const std::vector<ProjectStore::LevelCounts>& counts = store_.blastRadiusDeltaCountsForSelection();
     for (const ProjectStore::LevelCounts& level : counts) {
         auto* label = new SecondaryLabel(TextStyle::caption2, deltas_);
         label->setText(levelDeltaText(level));

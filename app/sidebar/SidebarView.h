@@ -22,6 +22,7 @@ class SegmentedPicker;
 class Stepper;
 class SymbolListFilter;
 class SymbolListModel;
+class SymbolListView;
 struct SymbolListRowSet;
 
 class SidebarView : public QWidget {
@@ -70,7 +71,7 @@ private:
     QListView* diagnosticsList_ = nullptr;
     SegmentedPicker* kindPicker_ = nullptr;
     QLabel* count_ = nullptr;
-    QListView* list_ = nullptr;
+    SymbolListView* list_ = nullptr;
 };
 
 } // namespace lanternmoth

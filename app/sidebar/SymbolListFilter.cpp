@@ -1,5 +1,6 @@
 #include "sidebar/SymbolListFilter.h"
 
+#include "Support/BackgroundDisposal.h"
 #include "support/GuiThread.h"
 
 #include <algorithm>
@@ -34,10 +35,13 @@ void SymbolListFilter::request(std::shared_ptr<const ProjectIR> model, std::shar
         if (!requests_.isNewest(ticket))
             return;
         SymbolListRowSet rows = compute(model, sorted, query);
-        postTo(this, [this, ticket, rows = std::move(rows)] {
+        postTo(this, [this, ticket, rows = std::move(rows)]() mutable {
             assertGuiThread();
-            if (!requests_.isNewest(ticket))
+            if (!requests_.isNewest(ticket)) {
+                // Rows nobody shows can be as large as any: they are freed off the GUI thread too.
+                disposeInBackground([rows = std::move(rows)] {});
                 return;
+            }
             pending_ = false;
             emit rowsReady(rows);
         });

@@ -1,8 +1,10 @@
 #include "sidebar/SymbolListModel.h"
 
+#include "Support/BackgroundDisposal.h"
 #include "widgets/VisibleText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lanternmoth {
 
@@ -11,8 +13,11 @@ SymbolListModel::SymbolListModel(QObject* parent)
 
 void SymbolListModel::setRows(const SymbolListRowSet& rows) {
     beginResetModel();
-    rows_ = rows;
+    SymbolListRowSet old = std::exchange(rows_, rows);
     endResetModel();
+    // Filtered rows hold copies of their ids, hundreds of thousands in a large model: the last
+    // reference to them goes on the disposal thread, not between two frames.
+    disposeInBackground([old = std::move(old)] {});
 }
 
 std::optional<int> SymbolListModel::rowOf(const std::string& id) const {

@@ -1,28 +1,83 @@
 #include "store/BaselineComparison.h"
 
+#include "Support/BackgroundDisposal.h"
 #include "store/BaselineFile.h"
 #include "support/GuiThread.h"
 
+#include <new>
+
 namespace lanternmoth {
 
-void BaselineComparison::load(const QString& filePath, std::shared_ptr<const ProjectIR> model) {
-    const std::uint64_t ticket = loads_.issue();
-    jobs_.start([this, filePath, model = std::move(model), ticket] {
-        Loaded outcome{nullptr, model, std::nullopt, {}};
-        try {
-            auto baseline = std::make_shared<const ProjectIR>(readBaseline(filePath));
-            if (model)
-                outcome.diff = ProjectDiff::diff(*baseline, *model);
-            outcome.baseline = std::move(baseline);
-        } catch (const std::exception& error) {
-            outcome.failure = QStringLiteral("Failed to load baseline: ") + QString::fromUtf8(error.what());
-        }
-        postTo(this, [this, outcome = std::move(outcome), ticket]() mutable {
+template <typename Work, typename Apply>
+void BaselineComparison::run(RequestTickets& tickets, Work work, Apply apply) {
+    const std::uint64_t ticket = tickets.issue();
+    jobs_.start([this, &tickets, ticket, work = std::move(work), apply = std::move(apply)] {
+        if (!tickets.isNewest(ticket))
+            return;
+        postTo(this, [&tickets, ticket, outcome = work(), apply]() mutable {
             assertGuiThread();
-            if (loads_.isNewest(ticket))
-                loaded_(std::move(outcome));
+            if (tickets.isNewest(ticket))
+                apply(std::move(outcome));
+            else // a diff of two large models takes a while to free, too
+                disposeInBackground([outcome = std::move(outcome)] {});
         });
     });
+}
+
+void BaselineComparison::load(const QString& filePath, std::shared_ptr<const ProjectIR> model) {
+    run(
+        loads_,
+        [filePath, model = std::move(model)] {
+            Loaded outcome{nullptr, model, std::nullopt, {}};
+            try {
+                auto baseline = std::make_shared<const ProjectIR>(readBaseline(filePath));
+                if (model)
+                    outcome.diff = ModelDiff::of(*baseline, *model);
+                outcome.baseline = std::move(baseline);
+            } catch (const std::exception& error) {
+                outcome.failure = QStringLiteral("Failed to load baseline: ") + QString::fromUtf8(error.what());
+            }
+            return outcome;
+        },
+        [this](Loaded outcome) { handlers_.loaded(std::move(outcome)); });
+}
+
+// The two models are already in memory and valid, so only running out of memory can stop a
+// diff or a count; the outcome is then left out, as if never asked for, instead of ending the
+// program on a worker thread.
+
+void BaselineComparison::compare(std::shared_ptr<const ProjectIR> baseline, std::shared_ptr<const ProjectIR> model) {
+    run(
+        comparisons_,
+        [baseline = std::move(baseline), model = std::move(model)]() -> std::optional<Compared> {
+            try {
+                return Compared{baseline, model, ModelDiff::of(*baseline, *model)};
+            } catch (const std::bad_alloc&) {
+                return std::nullopt;
+            }
+        },
+        [this](std::optional<Compared> outcome) {
+            if (outcome)
+                handlers_.compared(std::move(*outcome));
+        });
+}
+
+void BaselineComparison::count(std::string symbolId, std::shared_ptr<const ProjectIR> baseline,
+                               std::shared_ptr<const ProjectIR> model, std::int64_t maxDepth) {
+    run(
+        counts_,
+        [symbolId = std::move(symbolId), baseline = std::move(baseline), model = std::move(model),
+         maxDepth]() -> std::optional<std::vector<LevelCounts>> {
+            try {
+                return levelCounts(symbolId, *baseline, *model, maxDepth);
+            } catch (const std::bad_alloc&) {
+                return std::nullopt;
+            }
+        },
+        [this](std::optional<std::vector<LevelCounts>> outcome) {
+            if (outcome)
+                handlers_.counted(std::move(*outcome));
+        });
 }
 
 std::vector<BaselineComparison::LevelCounts> BaselineComparison::levelCounts(const std::string& symbolId,

@@ -1,9 +1,10 @@
 #pragma once
-// The baseline a person chose, compared with the model shown: the file is read, decoded and
-// diffed against the model on a thread of its own, since a large snapshot takes a while, and
-// the per-level deltas of a symbol's blast radius are counted on demand.
+// The baseline a person chose, compared with the model shown. Everything here grows with the
+// models, so it all runs on threads of its own: reading and decoding the file, diffing it
+// against the model, and counting the per-level deltas of a symbol's blast radius. Of each
+// kind of request the newest stands: an older one's outcome is never handed out.
 
-#include "Diff/ProjectDiff.h"
+#include "store/ModelDiff.h"
 #include "support/BackgroundJobs.h"
 #include "support/RequestTickets.h"
 
@@ -26,8 +27,15 @@ public:
     struct Loaded {
         std::shared_ptr<const ProjectIR> baseline;
         std::shared_ptr<const ProjectIR> model;
-        std::optional<ProjectDiffResult> diff;
+        std::optional<ModelDiff> diff;
         QString failure;
+    };
+
+    /// A diff of `model` against `baseline`.
+    struct Compared {
+        std::shared_ptr<const ProjectIR> baseline;
+        std::shared_ptr<const ProjectIR> model;
+        ModelDiff diff;
     };
 
     struct LevelCounts {
@@ -37,22 +45,46 @@ public:
         bool operator==(const LevelCounts&) const = default;
     };
 
-    /// `loaded` is called on the GUI thread with the outcome of the newest load only.
-    explicit BaselineComparison(std::function<void(Loaded)> loaded) : loaded_(std::move(loaded)) {}
+    /// Called on the GUI thread, each with the outcome of the newest request of its kind only.
+    struct Handlers {
+        std::function<void(Loaded)> loaded;
+        std::function<void(Compared)> compared;
+        std::function<void(std::vector<LevelCounts>)> counted;
+    };
 
-    /// Loads the file at `filePath` and diffs it against `model`. Of two loads, the later one
-    /// stands; the earlier one's outcome is never handed out.
+    explicit BaselineComparison(Handlers handlers) : handlers_(std::move(handlers)) {}
+
+    /// Loads the file at `filePath` and diffs it against `model`.
     void load(const QString& filePath, std::shared_ptr<const ProjectIR> model);
+    /// Diffs `model` against `baseline`.
+    void compare(std::shared_ptr<const ProjectIR> baseline, std::shared_ptr<const ProjectIR> model);
+    /// Makes the comparison asked for last stale, as when the diff it would give is not wanted.
+    void dropComparison() { comparisons_.dropAll(); }
+    /// Counts the per-level deltas of `symbolId`'s blast radius (see `levelCounts`).
+    void count(std::string symbolId, std::shared_ptr<const ProjectIR> baseline, std::shared_ptr<const ProjectIR> model,
+               std::int64_t maxDepth);
+    /// Makes the count asked for last stale.
+    void dropCount() { counts_.dropAll(); }
 
     /// How many symbols each level of `symbolId`'s blast radius gained and lost from `baseline`
     /// to `model`, for the levels 1 to `maxDepth` in order.
     static std::vector<LevelCounts> levelCounts(const std::string& symbolId, const ProjectIR& baseline,
                                                 const ProjectIR& model, std::int64_t maxDepth);
 
+    /// The threads the requests run on, for a test to hold them with a gate.
+    BackgroundJobs& jobs() { return jobs_; }
+
 private:
-    const std::function<void(Loaded)> loaded_;
+    /// Runs `work` on a thread of its own and hands its outcome to `apply` on the GUI thread
+    /// while `ticket` is still the newest of `tickets`; a request already stale does no work.
+    template <typename Work, typename Apply>
+    void run(RequestTickets& tickets, Work work, Apply apply);
+
+    const Handlers handlers_;
     RequestTickets loads_;
-    /// Declared last, so it joins the loads before anything they use goes.
+    RequestTickets comparisons_;
+    RequestTickets counts_;
+    /// Declared last, so it joins the requests before anything they use goes.
     BackgroundJobs jobs_;
 };
 

@@ -16,20 +16,12 @@
 
 namespace lanternmoth {
 
-namespace {
-
-std::unordered_set<ProjectDiffResult::Edge> addedEdgesOf(const std::optional<ProjectDiffResult>& diff) {
-    if (!diff)
-        return {};
-    return {diff->addedEdges.begin(), diff->addedEdges.end()};
-}
-
-} // namespace
-
 ProjectStore::ProjectStore(QString resourceDir, QObject* parent)
     : QObject(parent), resourceDir_(std::move(resourceDir)), scanner_(SymbolScanner::withDefaultPlugins()),
       sortedSymbols_(std::make_shared<const SortedSymbols>()),
-      baselineComparison_([this](BaselineComparison::Loaded loaded) { finishBaselineLoad(std::move(loaded)); }),
+      baselineComparison_({.loaded = [this](BaselineComparison::Loaded loaded) { finishBaselineLoad(std::move(loaded)); },
+                           .compared = [this](BaselineComparison::Compared compared) { finishComparison(std::move(compared)); },
+                           .counted = [this](std::vector<LevelCounts> counts) { setDeltaCounts(std::move(counts)); }}),
       exports_({.inProgressChanged = [this] { emit exportInProgressChanged(); },
                 .newestEnded = [this](std::optional<QString> failure) { setLastExportError(std::move(failure)); }}),
       scanJob_(scanner_, dialogs_,
@@ -64,6 +56,7 @@ void ProjectStore::setDiffModeEnabled(bool enabled) {
     if (enabled == diffModeEnabled_)
         return;
     diffModeEnabled_ = enabled;
+    refreshDeltaCounts();
     emit diffModeEnabledChanged();
 }
 
@@ -104,12 +97,36 @@ void ProjectStore::setRecentProjects(QStringList recents) {
     emit recentProjectsChanged();
 }
 
-void ProjectStore::setDiff(std::optional<ProjectDiffResult> diff) {
-    if (diff == diffResult_)
+void ProjectStore::setDiff(std::optional<ModelDiff> diff) {
+    baselineComparison_.dropComparison();
+    const bool same = diff ? diffResult_ && diff->result == *diffResult_ : !diffResult_;
+    // Freeing a diff of a large model takes a while: the disposal thread frees the one let go.
+    struct Retired {
+        std::optional<ProjectDiffResult> result;
+        std::unordered_set<ProjectDiffResult::Edge> addedEdges;
+    } retired;
+    if (same) {
+        if (diff)
+            retired = {std::move(diff->result), std::move(diff->addedEdges)};
+    } else {
+        retired = {std::exchange(diffResult_, std::nullopt), std::move(diffAddedEdges_)};
+        diffAddedEdges_.clear();
+        if (diff) {
+            diffResult_ = std::move(diff->result);
+            diffAddedEdges_ = std::move(diff->addedEdges);
+        }
+    }
+    if (retired.result || !retired.addedEdges.empty())
+        disposeInBackground([retired = std::move(retired)] {});
+    if (!same)
+        emit diffResultChanged();
+}
+
+void ProjectStore::setDeltaCounts(std::vector<LevelCounts> counts) {
+    if (counts == deltaCounts_)
         return;
-    diffAddedEdges_ = addedEdgesOf(diff);
-    diffResult_ = std::move(diff);
-    emit diffResultChanged();
+    deltaCounts_ = std::move(counts);
+    emit blastRadiusDeltaCountsChanged();
 }
 
 void ProjectStore::setSelection(std::optional<std::string> id, ImpactLevels levels, std::set<std::string> downstream) {
@@ -118,6 +135,7 @@ void ProjectStore::setSelection(std::optional<std::string> id, ImpactLevels leve
     selectedSymbolId_ = std::move(id);
     impactLevels_ = std::move(levels);
     downstreamContext_ = std::move(downstream);
+    refreshDeltaCounts();
     emit selectionChanged();
 }
 
@@ -225,6 +243,7 @@ void ProjectStore::finishScan(ScanOutcome outcome) {
     // Everything of the new model is in place before anyone hears of it.
     ir_ = std::move(success.model);
     sortedSymbols_ = std::move(success.sorted);
+    refreshDeltaCounts();
     emit irChanged();
     emit nodePositionsChanged();
     setScanState({ScanState::Kind::ready, {}});
@@ -292,6 +311,7 @@ void ProjectStore::updateMaxDepth(std::int64_t depth) {
     const std::int64_t clamped = LanternmothConfig::clampedMaxDepth(depth);
     if (clamped != config_.maxDepth) {
         config_.maxDepth = clamped;
+        refreshDeltaCounts();
         emit configChanged();
     }
     if (ir_ && selectedSymbolId_)
@@ -387,6 +407,7 @@ void ProjectStore::finishBaselineLoad(BaselineComparison::Loaded loaded) {
         return;
     }
     baselineIR_ = loaded.baseline;
+    refreshDeltaCounts();
     emit baselineIRChanged();
     if (ir_ == loaded.model)
         setDiff(std::move(loaded.diff));
@@ -395,16 +416,24 @@ void ProjectStore::finishBaselineLoad(BaselineComparison::Loaded loaded) {
 }
 
 void ProjectStore::recomputeDiffIfPossible() {
+    setDiff(std::nullopt);
     if (baselineIR_ && ir_)
-        setDiff(ProjectDiff::diff(*baselineIR_, *ir_));
-    else
-        setDiff(std::nullopt);
+        baselineComparison_.compare(baselineIR_, ir_);
 }
 
-std::vector<ProjectStore::LevelCounts> ProjectStore::blastRadiusDeltaCountsForSelection() const {
-    if (!diffModeEnabled_ || !baselineIR_ || !ir_ || !selectedSymbolId_)
-        return {};
-    return BaselineComparison::levelCounts(*selectedSymbolId_, *baselineIR_, *ir_, config_.maxDepth);
+void ProjectStore::finishComparison(BaselineComparison::Compared compared) {
+    // A newer model or baseline asks for its own comparison, so this one is the newest only
+    // while both are still the ones shown.
+    if (compared.baseline == baselineIR_ && compared.model == ir_)
+        setDiff(std::move(compared.diff));
+}
+
+void ProjectStore::refreshDeltaCounts() {
+    setDeltaCounts({});
+    if (diffModeEnabled_ && baselineIR_ && ir_ && selectedSymbolId_)
+        baselineComparison_.count(*selectedSymbolId_, baselineIR_, ir_, config_.maxDepth);
+    else
+        baselineComparison_.dropCount();
 }
 
 // MARK: export

@@ -84,6 +84,8 @@ public:
     bool exportInProgress() const { return exports_.inProgress(); }
     /// True from a baseline choice until its outcome is applied (a newer choice restarts it).
     bool baselineLoading() const { return baselineLoading_; }
+    /// The threads the baseline's loads, diffs and counts run on, for a test to hold them.
+    BackgroundJobs& comparisonJobs() { return baselineComparison_.jobs(); }
 
     // Fields the views write directly.
     void setSearchText(const QString& text);
@@ -118,7 +120,10 @@ public:
     /// loads, the later one stands; the earlier one's model and error are never applied.
     void loadBaseline(const QString& filePath);
     using LevelCounts = BaselineComparison::LevelCounts;
-    std::vector<LevelCounts> blastRadiusDeltaCountsForSelection() const;
+    /// In diff mode, the per-level deltas of the selection's blast radius against the baseline.
+    /// They are counted in the background: empty until the counts for the current selection,
+    /// depth, model and baseline arrive, never those of an earlier one.
+    const std::vector<LevelCounts>& blastRadiusDeltaCountsForSelection() const { return deltaCounts_; }
     void exportGraph(GraphExportFormat format);
     /// Writes an export to `destination` without asking (what the save dialog's answer does).
     /// The error state is the newest export's; of two exports to one file, the later one's
@@ -146,12 +151,17 @@ signals:
     void collapsedNodesChanged();
     void exportInProgressChanged();
     void baselineLoadingChanged();
+    void blastRadiusDeltaCountsChanged();
     /// "Exclude More…" was chosen: the settings window should open (on its stored tab).
     void settingsWindowRequested();
 
 private:
     void addRecentIfAppropriate(const QString& rootPath);
+    /// Diffs the model against the baseline in the background; no diff is shown meanwhile.
     void recomputeDiffIfPossible();
+    void finishComparison(BaselineComparison::Compared compared);
+    /// Counts the selection's per-level deltas anew in the background; none are shown meanwhile.
+    void refreshDeltaCounts();
     void applySelection(const std::string& symbolId);
     void finishScan(ScanOutcome outcome);
     void openScanningPreferences();
@@ -161,7 +171,8 @@ private:
     void setScanProgress(std::optional<ScanProgress> progress);
     void setLastExportError(std::optional<QString> message);
     void setRecentProjects(QStringList recents);
-    void setDiff(std::optional<ProjectDiffResult> diff);
+    void setDiff(std::optional<ModelDiff> diff);
+    void setDeltaCounts(std::vector<LevelCounts> counts);
     void setSelection(std::optional<std::string> id, ImpactLevels levels, std::set<std::string> downstream);
     void setBaselineLoading(bool loading);
 
@@ -177,6 +188,7 @@ private:
     std::optional<ProjectDiffResult> diffResult_;
     bool diffModeEnabled_ = false;
     std::unordered_set<ProjectDiffResult::Edge> diffAddedEdges_;
+    std::vector<LevelCounts> deltaCounts_;
     QStringList recentProjects_;
     QString searchText_;
     std::optional<SymbolKind> kindFilter_;

@@ -137,7 +137,7 @@ void ScanJob::run(const std::shared_ptr<Task>& task) {
         success.sorted = std::make_shared<const SortedSymbols>(laidOutSymbolsOf(*model));
         success.baseline = task->baseline;
         if (task->baseline)
-            success.diff = ProjectDiff::diff(*task->baseline, *model);
+            success.diff = ModelDiff::of(*task->baseline, *model);
         success.model = std::move(model);
         finishWith({std::move(success)});
     } catch (const SymbolScannerError& error) {

@@ -5,9 +5,9 @@
 
 #include "ScanProgress.h"
 #include "Config/LanternmothConfig.h"
-#include "Diff/ProjectDiff.h"
 #include "SymbolScanner.h"
 #include "modeldata/SortedSymbols.h"
+#include "store/ModelDiff.h"
 #include "store/StoreDialogs.h"
 #include "support/BackgroundJobs.h"
 #include "support/RequestTickets.h"
@@ -30,7 +30,7 @@ struct ScanOutcome {
         std::shared_ptr<const SortedSymbols> sorted;
         /// The baseline when the scan started, and the model's diff against it (none without one).
         std::shared_ptr<const ProjectIR> baseline;
-        std::optional<ProjectDiffResult> diff;
+        std::optional<ModelDiff> diff;
     };
     struct Stopped {}; // cancelled, or the large-project question was refused
     struct Failed {

@@ -24,8 +24,20 @@ void BackgroundJobs::start(std::function<void()> job) {
     worker.thread = std::thread([this, &worker, job = std::move(job)]() mutable { work(worker, std::move(job)); });
 }
 
+void BackgroundJobs::setGate(std::function<void()> gate) {
+    std::lock_guard lock(mutex_);
+    gate_ = std::move(gate);
+}
+
 void BackgroundJobs::work(Worker& worker, std::function<void()> job) {
     for (;;) {
+        std::function<void()> gate;
+        {
+            std::lock_guard lock(mutex_);
+            gate = gate_;
+        }
+        if (gate)
+            gate();
         job();
         job = nullptr; // what the job holds goes before the next one starts
         std::lock_guard lock(mutex_);

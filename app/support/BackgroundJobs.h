@@ -28,6 +28,9 @@ public:
     /// Runs `job` on a thread of its own, or queues it while `threads` jobs run; finished
     /// threads are reaped on the way.
     void start(std::function<void()> job);
+    /// Runs `gate` on a job's thread before each job from now on: a test holds jobs in it, to
+    /// finish them in the order it wants. None by default.
+    void setGate(std::function<void()> gate);
 
 private:
     struct Worker {
@@ -41,6 +44,7 @@ private:
 
     const std::size_t limit_;
     std::mutex mutex_;
+    std::function<void()> gate_;
     std::deque<std::function<void()>> waiting_;
     std::list<Worker> workers_;
 };

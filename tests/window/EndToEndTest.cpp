@@ -367,7 +367,7 @@ TEST_F(EndToEndTest, SelectDepthAndFilterFromTheSidebar) {
     ASSERT_TRUE(waitUntil([&] { return store().selectedSymbolId() == "a.py:base:function"; }));
     EXPECT_EQ(store().impactLevels().size(), 3u);
 
-    auto* list = child<QListView>("symbolList");
+    auto* list = child<QAbstractItemView>("symbolList");
     ASSERT_TRUE(list);
     const QModelIndex second = list->model()->index(1, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
@@ -459,8 +459,8 @@ TEST_F(EndToEndTest, ExportBaselineDiffAndTheFourFormatsInTheirClients) {
     EXPECT_TRUE(summary->text().contains("+1")) << summary->text().toStdString();
     click(child<QWidget>("diffMode")); // the graph now draws the added call in green
     ASSERT_TRUE(waitUntil([&] { return store().diffModeEnabled(); }));
-    EXPECT_FALSE(store().blastRadiusDeltaCountsForSelection().empty());
     EXPECT_TRUE(waitUntil([&] { return child<QWidget>("levelDeltas")->isVisible(); }));
+    EXPECT_FALSE(store().blastRadiusDeltaCountsForSelection().empty());
 
     exportAs(QStringLiteral("JSON (ProjectIR)"), QStringLiteral("graph.json"));
     exportAs(QStringLiteral("Graphviz DOT"), QStringLiteral("graph.dot"));

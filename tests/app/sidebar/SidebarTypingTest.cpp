@@ -75,7 +75,7 @@ TEST(SidebarTyping, FilteringFortyThousandSymbolsKeyByKey) {
     sidebar.show();
     sidebar.activateWindow();
     auto* field = sidebar.findChild<QLineEdit*>(QStringLiteral("searchField"));
-    auto* list = sidebar.findChild<QListView*>(QStringLiteral("symbolList"));
+    auto* list = sidebar.findChild<QAbstractItemView*>(QStringLiteral("symbolList"));
     field->setFocus();
     ASSERT_TRUE(waitUntil([&] { return field->hasFocus() && !sidebar.rowsPending(); }));
     spinEventLoop(std::chrono::milliseconds(100));

@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListView>
 #include <QToolButton>
 
@@ -84,7 +86,7 @@ protected:
         EXPECT_NE(widget, nullptr) << name;
         return widget;
     }
-    QListView* list() const { return child<QListView>("symbolList"); }
+    QAbstractItemView* list() const { return child<QAbstractItemView>("symbolList"); }
     SegmentedPicker* picker() const { return child<SegmentedPicker>("kindPicker"); }
     bool shown(const char* name) const { return !child<QWidget>(name)->isHidden(); }
 
@@ -170,6 +172,22 @@ TEST_F(SidebarViewTest, ChoosingARowSelectsItAndEmptySpaceKeepsTheSelection) {
     EXPECT_EQ(list()->selectionModel()->selectedIndexes().front().row(), row);
 }
 
+TEST_F(SidebarViewTest, TheListsKeysMoveTheSelectionAlongTheRows) {
+    scanProject();
+    const auto ids = rows();
+    ASSERT_GE(ids.size(), 3u);
+    const struct {
+        Qt::Key key;
+        std::string selected;
+    } steps[] = {{Qt::Key_End, ids.back()}, {Qt::Key_Up, ids[ids.size() - 2]}, {Qt::Key_Home, ids.front()},
+                 {Qt::Key_Down, ids[1]}, {Qt::Key_Right, ids[1]}};
+    for (const auto& step : steps) {
+        QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(list(), &press);
+        EXPECT_TRUE(waitUntil([&] { return store_.selectedSymbolId() == step.selected; })) << step.key;
+    }
+}
+
 TEST_F(SidebarViewTest, StepperStaysWithinOneToTwelve) {
     scanProject();
     auto* stepper = child<Stepper>("maxDepth");
@@ -236,7 +254,7 @@ TEST_F(SidebarViewTest, BaselineFillsTheSummaryAndDiffModeTheDeltas) {
     EXPECT_FALSE(shown("levelDeltas"));
     child<QCheckBox>("diffMode")->click();
     ASSERT_TRUE(waitUntil([&] { return store_.diffModeEnabled(); }));
-    EXPECT_TRUE(shown("levelDeltas"));
+    ASSERT_TRUE(waitUntil([&] { return shown("levelDeltas"); })) << "counted in the background";
     QStringList texts;
     for (const QLabel* label : child<QWidget>("levelDeltas")->findChildren<QLabel*>())
         texts << label->text();

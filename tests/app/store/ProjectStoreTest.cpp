@@ -4,10 +4,12 @@
 #include "settings/PreferencesManager.h"
 #include "store/ProjectStore.h"
 #include "settings/RecentProjectsManager.h"
+#include "app/HeldJobs.h"
 #include "app/ScriptedDialogs.h"
 
 #include "support/ModelBuilder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
 
@@ -27,6 +29,21 @@ using Kind = ProjectStore::ScanState::Kind;
 namespace fs = std::filesystem;
 
 QString qpath(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+/// Holds the disposal thread, which frees in order, until opened or gone: a re-scan started
+/// meanwhile waits before it builds its model.
+struct DisposalGate {
+    std::promise<void> promise;
+    bool opened = false;
+    DisposalGate() {
+        disposeInBackground([opened = promise.get_future().share()] { opened.wait(); });
+    }
+    void open() {
+        if (!std::exchange(opened, true))
+            promise.set_value();
+    }
+    ~DisposalGate() { open(); }
+};
 
 class ProjectStoreTest : public ::testing::Test {
 protected:
@@ -104,18 +121,7 @@ TEST_F(ProjectStoreTest, ARescanBuildsItsModelOnlyOnceTheOldOneIsFreed) {
     writeSmallProject(project.path());
     ASSERT_TRUE(scanAndWait(project.path()));
     const std::weak_ptr<const ProjectIR> old = store.ir();
-    // Holds the disposal thread, which frees in order, until the end of the test at the latest.
-    struct Gate {
-        std::promise<void> promise;
-        bool opened = false;
-        void open() {
-            if (!std::exchange(opened, true))
-                promise.set_value();
-        }
-        ~Gate() { open(); }
-    } gate;
-    disposeInBackground([opened = gate.promise.get_future().share()] { opened.wait(); });
-
+    DisposalGate gate;
     store.scan(qpath(project.path()));
     testing::spinEventLoop(500ms);
     EXPECT_EQ(store.scanState().kind, Kind::indexing);
@@ -339,6 +345,7 @@ TEST_F(ProjectStoreTest, BaselineLoadingAndDiff) {
 
     EXPECT_TRUE(store.blastRadiusDeltaCountsForSelection().empty()) << "diff mode is off";
     store.setDiffModeEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return !store.blastRadiusDeltaCountsForSelection().empty(); }));
     EXPECT_EQ(store.blastRadiusDeltaCountsForSelection(),
               (std::vector<ProjectStore::LevelCounts>{{1, 1, 1}, {2, 1, 0}, {3, 0, 0}}));
 
@@ -350,6 +357,95 @@ TEST_F(ProjectStoreTest, BaselineLoadingAndDiff) {
         EXPECT_TRUE(store.lastExportError()->startsWith("Failed to load baseline: ")) << bad;
         EXPECT_GT(store.lastExportError()->size(), 26) << "the reason follows";
         EXPECT_EQ(store.diffResult(), before) << bad;
+    }
+}
+
+TEST_F(ProjectStoreTest, DeltaCountsArriveInTheBackgroundForTheCurrentSelectionOnly) {
+    TempDir project;
+    writeSmallProject(project.path());
+    writeFile(project / "base.json",
+              ProjectExport::projectIRJSON(testing::makeModel({"a.py:a:function", "gone.py:g:function"},
+                                                              {{"gone.py:g:function", "a.py:a:function"}}),
+                                           true));
+    ASSERT_TRUE(scanAndWait(project.path()));
+    store.loadBaseline(qpath(project / "base.json"));
+    ASSERT_TRUE(waitUntil([&] { return store.baselineIR() != nullptr; }));
+    const auto countsOf = [&](const char* id) {
+        return BaselineComparison::levelCounts(id, *store.baselineIR(), *store.ir(), store.config().maxDepth);
+    };
+    const auto shown = [&] { return store.blastRadiusDeltaCountsForSelection(); };
+    ASSERT_EQ(store.selectedSymbolId(), "a.py:a:function");
+    store.setDiffModeEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return shown() == countsOf("a.py:a:function"); }));
+    ASSERT_NE(countsOf("a.py:a:function"), countsOf("b.py:b:function"));
+
+    // Two selections in a row while the counts are held: neither the old selection's counts
+    // nor the first new one's are ever shown, only the last one's once they arrive.
+    std::vector<std::vector<ProjectStore::LevelCounts>> seen;
+    QObject::connect(&store, &ProjectStore::blastRadiusDeltaCountsChanged, [&] { seen.push_back(shown()); });
+    testing::HeldJobs held(store.comparisonJobs());
+    held.holdNext(2);
+    store.select("b.py:c:function");
+    store.select("b.py:b:function");
+    ASSERT_TRUE(waitUntil([&] { return store.selectedSymbolId() == "b.py:b:function"; }));
+    EXPECT_TRUE(shown().empty());
+    ASSERT_TRUE(held.waitUntilHeld(2));
+    held.release();
+    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
+    ASSERT_TRUE(waitForJobsHolding(store.ir()));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen, (std::vector<std::vector<ProjectStore::LevelCounts>>{{}, countsOf("b.py:b:function")}));
+
+    seen.clear();
+    store.updateMaxDepth(1);
+    EXPECT_TRUE(shown().empty());
+    ASSERT_TRUE(waitUntil([&] { return !shown().empty(); }));
+    EXPECT_EQ(shown(), countsOf("b.py:b:function"));
+    EXPECT_EQ(shown().size(), 1u);
+    store.setDiffModeEnabled(false);
+    EXPECT_TRUE(shown().empty());
+}
+
+TEST_F(ProjectStoreTest, ABaselineLoadedDuringAScanIsDiffedInTheBackground) {
+    TempDir project;
+    writeSmallProject(project.path());
+    const ProjectIR first = testing::makeModel({"a.py:a:function", "gone.py:g:function"},
+                                               {{"gone.py:g:function", "a.py:a:function"}});
+    const ProjectIR second = testing::makeModel({"b.py:b:function"});
+    writeFile(project / "first.json", ProjectExport::projectIRJSON(first, true));
+    writeFile(project / "second.json", ProjectExport::projectIRJSON(second, true));
+
+    // The baseline lands while the re-scan waits to build its model, so the new model is diffed
+    // after it is published; with a newer baseline chosen meanwhile, that one's diff stands.
+    for (const bool newerBaseline : {false, true}) {
+        ProjectStore fresh{qpath(resources.path())};
+        ASSERT_TRUE(scanAndWait(fresh, project.path()));
+        DisposalGate gate;
+        fresh.scan(qpath(project.path()));
+        fresh.loadBaseline(qpath(project / "first.json"));
+        ASSERT_TRUE(waitUntil([&] { return fresh.baselineIR() != nullptr; }));
+        EXPECT_FALSE(fresh.diffResult()) << "no model while the scan runs";
+
+        testing::HeldJobs held(fresh.comparisonJobs());
+        held.holdNext();
+        gate.open();
+        ASSERT_TRUE(waitForEnd(fresh));
+        ASSERT_EQ(fresh.scanState().kind, Kind::ready);
+        ASSERT_TRUE(held.waitUntilHeld(1));
+        EXPECT_FALSE(fresh.diffResult()) << "the diff is still being computed";
+
+        const ProjectIR* expectedBaseline = &first;
+        if (newerBaseline) {
+            fresh.loadBaseline(qpath(project / "second.json"));
+            ASSERT_TRUE(waitUntil([&] { return fresh.diffResult().has_value(); }));
+            expectedBaseline = &second;
+        }
+        held.release();
+        ASSERT_TRUE(waitForJobsHolding(fresh.ir())) << newerBaseline;
+        ASSERT_TRUE(fresh.diffResult()) << newerBaseline;
+        const ProjectDiffResult expected = ProjectDiff::diff(*expectedBaseline, *fresh.ir());
+        EXPECT_EQ(*fresh.diffResult(), expected) << newerBaseline;
+        EXPECT_EQ(fresh.diffAddedEdges().size(), expected.addedEdges.size()) << newerBaseline;
     }
 }
 
