@@ -8,30 +8,58 @@ namespace {
 /// Grid cells a little larger than the largest node, in screen points.
 constexpr double gridCellPoints = 80;
 
+std::vector<QPointF> laidOutPoints(const std::vector<SceneNode>& nodes) {
+    std::vector<QPointF> points;
+    points.reserve(nodes.size());
+    for (const SceneNode& node : nodes)
+        points.push_back(node.laidOut);
+    return points;
+}
+
 } // namespace
 
-GraphScene::GraphScene() : symbols_(std::make_shared<const SortedSymbols>()) {}
-
-void GraphScene::rebuild(std::shared_ptr<const SortedSymbols> symbols, const std::vector<QPointF>& laidOut,
-                         const ViewTransform& transform, bool animate) {
+SceneLayout sceneLayoutOf(std::shared_ptr<const ProjectIR> model, std::shared_ptr<const SortedSymbols> symbols,
+                          const std::vector<QPointF>& laidOut, double zoom,
+                          const std::shared_ptr<const SortedSymbols>& glideFrom) {
     const std::size_t count = symbols->ids.size();
-    std::vector<SceneNode> next;
-    std::vector<int> nextNodeOf(count, -1);
-    next.reserve(count);
-    // The same symbols keep their positions; another model's are matched by id.
-    const bool sameSymbols = symbols == symbols_;
-    const auto previous = [&](std::size_t i) -> int {
-        if (sameSymbols)
-            return nodeOfSymbol_[i];
-        const auto at = symbols_->find(symbols->ids[i]);
-        return at ? nodeOfSymbol_[*at] : -1;
-    };
-    anyGlide_ = false;
+    SceneLayout layout{std::move(model), std::move(symbols), {}, std::vector<int>(count, -1), {}, {}, {}};
+    layout.nodes.reserve(count);
     for (std::size_t i = 0; i < count && i < laidOut.size(); ++i) {
         if (!hasPoint(laidOut[i]))
             continue;
-        SceneNode node{i, laidOut[i], transform.toScreen(laidOut[i]), {}};
-        const int old = animate ? previous(i) : -1;
+        layout.nodeOfSymbol[i] = static_cast<int>(layout.nodes.size());
+        layout.nodes.push_back({i, laidOut[i], laidOut[i], {}});
+    }
+    // The same symbols need no match: a node's symbol is its own position there.
+    if (glideFrom && glideFrom != layout.symbols) {
+        layout.matched = glideFrom;
+        layout.matchedSymbol.reserve(layout.nodes.size());
+        for (const SceneNode& node : layout.nodes) {
+            const auto at = glideFrom->find(layout.symbols->ids[node.symbol]);
+            layout.matchedSymbol.push_back(at ? static_cast<int>(*at) : -1);
+        }
+    }
+    layout.grid.rebuild(laidOutPoints(layout.nodes), gridCellPoints / zoom);
+    return layout;
+}
+
+GraphScene::GraphScene() : symbols_(std::make_shared<const SortedSymbols>()) {}
+
+void GraphScene::show(SceneLayout layout, const ViewTransform& transform, bool animate) {
+    // A layout matched to another picture than the one shown finds no node to glide from.
+    const bool sameSymbols = layout.symbols == symbols_;
+    const bool matched = layout.matched && layout.matched == symbols_;
+    const auto previous = [&](std::size_t index, const SceneNode& node) -> int {
+        if (sameSymbols)
+            return nodeOfSymbol_[node.symbol];
+        const int symbol = matched ? layout.matchedSymbol[index] : -1;
+        return symbol >= 0 ? nodeOfSymbol_[static_cast<std::size_t>(symbol)] : -1;
+    };
+    anyGlide_ = false;
+    for (std::size_t i = 0; i < layout.nodes.size(); ++i) {
+        SceneNode& node = layout.nodes[i];
+        node.target = transform.toScreen(node.laidOut);
+        const int old = animate ? previous(i, node) : -1;
         if (old >= 0) {
             const SceneNode& was = nodes_[static_cast<std::size_t>(old)];
             node.glide = {was.target + was.glide.offset - node.target, was.glide.velocity};
@@ -39,15 +67,15 @@ void GraphScene::rebuild(std::shared_ptr<const SortedSymbols> symbols, const std
             node.glide.offset = -sharedGlide_.offset;
         }
         anyGlide_ = anyGlide_ || !isSettled(node.glide);
-        nextNodeOf[i] = static_cast<int>(next.size());
-        next.push_back(node);
     }
-    nodes_ = std::move(next);
-    nodeOfSymbol_ = std::move(nextNodeOf);
-    symbols_ = std::move(symbols);
+    nodes_ = std::move(layout.nodes);
+    nodeOfSymbol_ = std::move(layout.nodeOfSymbol);
+    symbols_ = std::move(layout.symbols);
+    model_ = std::move(layout.model);
+    grid_ = std::move(layout.grid);
+    gridZoom_.reset();
     if (!animate)
         settle();
-    gridZoom_ = transform.zoom;
 }
 
 void GraphScene::retarget(const ViewTransform& transform) {
@@ -110,12 +138,8 @@ std::vector<int> GraphScene::near(QPointF screen, double reach, const ViewTransf
     const QPointF at = transform.toLaidOut(screen - sharedGlide_.offset);
     std::vector<int> found;
     if (gridZoom_) {
-        // Made when first asked: most arrangements are replaced before the pointer moves.
-        std::vector<QPointF> points;
-        points.reserve(nodes_.size());
-        for (const SceneNode& node : nodes_)
-            points.push_back(node.laidOut);
-        grid_.rebuild(points, gridCellPoints / *gridZoom_);
+        // Made again when first asked after a zoom: zooms come in runs.
+        grid_.rebuild(laidOutPoints(nodes_), gridCellPoints / *gridZoom_);
         gridZoom_.reset();
     }
     for (int index : grid_.candidates(at, reach / transform.zoom)) {
