@@ -10,9 +10,11 @@ GraphArrangement arrangeGraph(ArrangementRequest request) {
     for (const auto& [level, ids] : picks.impactLevels)
         for (const std::string& id : ids)
             picks.levels.emplace(id, level);
-    SceneLayout layout = sceneLayoutOf(std::move(request.model), std::move(request.symbols), laidOut, request.zoom,
+    ViewTransform transform = request.transform;
+    transform.center = QPointF(request.size.width() * 0.5, request.size.height() * 0.5);
+    SceneLayout layout = sceneLayoutOf(std::move(request.model), std::move(request.symbols), laidOut, transform,
                                        request.animate ? request.glideFrom : nullptr);
-    return {std::move(picks), std::move(layout), request.size, request.animate};
+    return {std::move(picks), std::move(layout), request.animate};
 }
 
 } // namespace lanternmoth

@@ -33,8 +33,8 @@ struct ArrangementRequest {
     QSizeF size;
     /// The radius of a node that is not selected, in points.
     double nodeRadius = 0;
-    /// The zoom the hit grid's cells are sized for.
-    double zoom = 1.0;
+    /// The view's transform; its centre is made the centre of `size`.
+    ViewTransform transform;
     /// Whether the nodes glide to their new places, from the picture with `glideFrom`'s symbols.
     bool animate = false;
     std::shared_ptr<const SortedSymbols> glideFrom;
@@ -42,13 +42,12 @@ struct ArrangementRequest {
 
 struct GraphArrangement {
     GraphPicks picks;
+    /// Its transform has the centre of the view the nodes were placed for.
     SceneLayout layout;
-    QSizeF size;
     bool animate = false;
 };
 
-/// Takes the request apart: what it shares with the store goes with the arrangement, so that a
-/// worker lets go of nothing the GUI thread still reads.
+/// What the request holds moves into the arrangement.
 GraphArrangement arrangeGraph(ArrangementRequest request);
 
 } // namespace lanternmoth

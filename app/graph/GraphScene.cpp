@@ -1,5 +1,7 @@
 #include "graph/GraphScene.h"
 
+#include "Support/BackgroundDisposal.h"
+
 #include <algorithm>
 
 namespace lanternmoth {
@@ -19,16 +21,16 @@ std::vector<QPointF> laidOutPoints(const std::vector<SceneNode>& nodes) {
 } // namespace
 
 SceneLayout sceneLayoutOf(std::shared_ptr<const ProjectIR> model, std::shared_ptr<const SortedSymbols> symbols,
-                          const std::vector<QPointF>& laidOut, double zoom,
+                          const std::vector<QPointF>& laidOut, const ViewTransform& transform,
                           const std::shared_ptr<const SortedSymbols>& glideFrom) {
     const std::size_t count = symbols->ids.size();
-    SceneLayout layout{std::move(model), std::move(symbols), {}, std::vector<int>(count, -1), {}, {}, {}};
+    SceneLayout layout{std::move(model), std::move(symbols), transform, {}, std::vector<int>(count, -1), {}, {}, {}};
     layout.nodes.reserve(count);
     for (std::size_t i = 0; i < count && i < laidOut.size(); ++i) {
         if (!hasPoint(laidOut[i]))
             continue;
         layout.nodeOfSymbol[i] = static_cast<int>(layout.nodes.size());
-        layout.nodes.push_back({i, laidOut[i], laidOut[i], {}});
+        layout.nodes.push_back({i, laidOut[i], transform.toScreen(laidOut[i]), {}});
     }
     // The same symbols need no match: a node's symbol is its own position there.
     if (glideFrom && glideFrom != layout.symbols) {
@@ -39,7 +41,7 @@ SceneLayout sceneLayoutOf(std::shared_ptr<const ProjectIR> model, std::shared_pt
             layout.matchedSymbol.push_back(at ? static_cast<int>(*at) : -1);
         }
     }
-    layout.grid.rebuild(laidOutPoints(layout.nodes), gridCellPoints / zoom);
+    layout.grid.rebuild(laidOutPoints(layout.nodes), gridCellPoints / transform.zoom);
     return layout;
 }
 
@@ -55,12 +57,16 @@ void GraphScene::show(SceneLayout layout, const ViewTransform& transform, bool a
         const int symbol = matched ? layout.matchedSymbol[index] : -1;
         return symbol >= 0 ? nodeOfSymbol_[static_cast<std::size_t>(symbol)] : -1;
     };
+    // Nodes that jump need no pass over them unless a pan or a zoom came meanwhile.
+    const bool retarget = !(layout.transform == transform);
     anyGlide_ = false;
-    for (std::size_t i = 0; i < layout.nodes.size(); ++i) {
+    for (std::size_t i = 0; (animate || retarget) && i < layout.nodes.size(); ++i) {
         SceneNode& node = layout.nodes[i];
-        node.target = transform.toScreen(node.laidOut);
-        const int old = animate ? previous(i, node) : -1;
-        if (old >= 0) {
+        if (retarget)
+            node.target = transform.toScreen(node.laidOut);
+        if (!animate)
+            continue;
+        if (const int old = previous(i, node); old >= 0) {
             const SceneNode& was = nodes_[static_cast<std::size_t>(old)];
             node.glide = {was.target + was.glide.offset - node.target, was.glide.velocity};
         } else {
@@ -68,14 +74,15 @@ void GraphScene::show(SceneLayout layout, const ViewTransform& transform, bool a
         }
         anyGlide_ = anyGlide_ || !isSettled(node.glide);
     }
-    nodes_ = std::move(layout.nodes);
-    nodeOfSymbol_ = std::move(layout.nodeOfSymbol);
+    if (!animate)
+        sharedGlide_ = {};
+    // Freeing the nodes of a large model takes milliseconds.
+    disposeInBackground([nodes = std::exchange(nodes_, std::move(layout.nodes)),
+                         nodeOf = std::exchange(nodeOfSymbol_, std::move(layout.nodeOfSymbol)),
+                         grid = std::exchange(grid_, std::move(layout.grid))] {});
     symbols_ = std::move(layout.symbols);
     model_ = std::move(layout.model);
-    grid_ = std::move(layout.grid);
     gridZoom_.reset();
-    if (!animate)
-        settle();
 }
 
 void GraphScene::retarget(const ViewTransform& transform) {

@@ -4,8 +4,9 @@
 // its glide is one offset shared by all nodes; a new arrangement or a zoom gives each node its
 // own. Positions are looked up near the pointer through a grid over the laid-out points.
 // What grows with the model (the nodes, the grid, the match with the picture shown) is made
-// off the GUI thread as a SceneLayout; only the screen points wait for the view's transform of
-// the moment the layout is shown.
+// off the GUI thread as a SceneLayout, under the view's transform of the moment it was asked
+// for; the screen points are made again only if the transform has changed by the time it is
+// shown.
 
 #include "graph/GraphPlacement.h"
 #include "graph/NodeHitGrid.h"
@@ -28,13 +29,14 @@ struct SceneNode {
     SpringState glide;
 };
 
-/// The nodes of one arrangement before the view's transform: made on any thread, shown on the
-/// GUI thread.
+/// The nodes of one arrangement: made on any thread, shown on the GUI thread.
 struct SceneLayout {
     /// The model whose calls join the nodes; null without a model.
     std::shared_ptr<const ProjectIR> model;
     std::shared_ptr<const SortedSymbols> symbols;
-    /// Their targets are still unset.
+    /// The transform the nodes' targets were made under.
+    ViewTransform transform;
+    /// At rest at their targets.
     std::vector<SceneNode> nodes;
     std::vector<int> nodeOfSymbol;
     /// The symbols of another model the nodes were matched to by id, and for each node the
@@ -45,19 +47,19 @@ struct SceneLayout {
 };
 
 /// The nodes of the symbols that have a laid-out point (`laidOut` holds one entry per symbol,
-/// in the same order), with a grid whose cells suit `zoom`. With `glideFrom`, the symbols of the
-/// picture the nodes will glide from, another model's nodes are matched to them by id.
+/// in the same order) under `transform`. With `glideFrom`, the symbols of the picture the nodes
+/// will glide from, another model's nodes are matched to them by id.
 SceneLayout sceneLayoutOf(std::shared_ptr<const ProjectIR> model, std::shared_ptr<const SortedSymbols> symbols,
-                          const std::vector<QPointF>& laidOut, double zoom,
+                          const std::vector<QPointF>& laidOut, const ViewTransform& transform,
                           const std::shared_ptr<const SortedSymbols>& glideFrom = nullptr);
 
 class GraphScene {
 public:
     GraphScene();
 
-    /// Shows `layout` under `transform`, in place of the nodes shown. A node that was already
-    /// shown glides from where it is to its new target; a new one appears at its target. With
-    /// `animate` off every node jumps.
+    /// Shows `layout` under `transform`, in place of the nodes shown, which are freed on the
+    /// disposal thread. A node that was already shown glides from where it is to its new
+    /// target; a new one appears at its target. With `animate` off every node jumps.
     void show(SceneLayout layout, const ViewTransform& transform, bool animate);
     /// New targets for the same laid-out points (a zoom, a new centre): each node glides.
     void retarget(const ViewTransform& transform);

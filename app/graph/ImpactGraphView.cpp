@@ -147,7 +147,7 @@ void ImpactGraphView::ensureLayout() {
                                {store_.selectedSymbolId(), store_.impactLevels(), {}, store_.downstreamContext()},
                                QSizeF(size()),
                                nodeRadius({}, std::nullopt, looks_.sizeFactor()),
-                               transform_.zoom,
+                               transform_,
                                animate,
                                animate ? scene_.symbols() : nullptr};
     if (request.model) {
@@ -160,7 +160,7 @@ void ImpactGraphView::ensureLayout() {
 
 void ImpactGraphView::showArrangement(GraphArrangement arrangement) {
     const bool newSelection = arrangement.picks.selectedId != picks_.selectedId;
-    transform_.center = QPointF(arrangement.size.width() * 0.5, arrangement.size.height() * 0.5);
+    transform_.center = arrangement.layout.transform.center;
     picks_ = std::move(arrangement.picks);
     scene_.show(std::move(arrangement.layout), transform_, arrangement.animate);
     layers_.invalidateEdges();

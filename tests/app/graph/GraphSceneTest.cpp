@@ -27,7 +27,7 @@ Fixture fixtureOf(const std::vector<std::string>& ids, const std::map<std::strin
 
 void show(GraphScene& scene, std::shared_ptr<const SortedSymbols> symbols, const std::vector<QPointF>& laidOut,
           const ViewTransform& transform, bool animate) {
-    scene.show(sceneLayoutOf(nullptr, symbols, laidOut, transform.zoom, scene.symbols()), transform, animate);
+    scene.show(sceneLayoutOf(nullptr, symbols, laidOut, transform, scene.symbols()), transform, animate);
 }
 
 void runFor(GraphScene& scene, double seconds) {
@@ -73,6 +73,33 @@ TEST(GraphScene, NodesGlideFromWhereTheyAreShown) {
     EXPECT_EQ(scene.shown(1), QPointF(5, 5));
     runFor(scene, 1.5);
     EXPECT_EQ(scene.shown(0), QPointF(0, 0));
+}
+
+TEST(GraphScene, ALayoutIsShownUnderTheTransformOfTheMomentItIsShown) {
+    const Fixture f = fixtureOf({"a", "b"}, {{"a", QPointF(0, 0)}, {"b", QPointF(50, 0)}});
+    const ViewTransform asked{QPointF(100, 100), {}, {}, 1};
+    const ViewTransform shown{QPointF(100, 100), {}, QPointF(40, 0), 1.1};
+    for (const bool animate : {false, true}) {
+        GraphScene scene;
+        scene.show(sceneLayoutOf(nullptr, f.symbols, f.laidOut, asked), shown, animate);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(scene.nodes()[static_cast<std::size_t>(i)].target,
+                      shown.toScreen(f.laidOut[static_cast<std::size_t>(i)])) << animate;
+            EXPECT_EQ(scene.shown(i), scene.nodes()[static_cast<std::size_t>(i)].target) << animate;
+        }
+    }
+}
+
+TEST(GraphScene, ALayoutMatchedToAnotherPictureGlidesFromNothing) {
+    const Fixture shownFirst = fixtureOf({"a"}, {{"a", QPointF(0, 0)}});
+    const Fixture other = fixtureOf({"a"}, {{"a", QPointF(0, 0)}});
+    const Fixture next = fixtureOf({"a"}, {{"a", QPointF(200, 0)}});
+    const ViewTransform transform{QPointF(0, 0), {}, {}, 1};
+    GraphScene scene;
+    show(scene, shownFirst.symbols, shownFirst.laidOut, transform, false);
+    scene.show(sceneLayoutOf(nullptr, next.symbols, next.laidOut, transform, other.symbols), transform, true);
+    EXPECT_EQ(scene.shown(0), QPointF(200, 0));
+    EXPECT_FALSE(scene.nodesGliding());
 }
 
 TEST(GraphScene, APanMovesTargetsAtOnceAndNodesTogether) {
