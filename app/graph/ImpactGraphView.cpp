@@ -16,6 +16,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <utility>
 
 namespace lanternmoth {
 namespace {
@@ -159,7 +160,7 @@ void ImpactGraphView::ensureLayout() {
 }
 
 void ImpactGraphView::showArrangement(GraphArrangement arrangement) {
-    const bool newSelection = arrangement.picks.selectedId != picks_.selectedId;
+    const bool newSelection = std::exchange(pulseOnShow_, false);
     transform_.center = arrangement.layout.transform.center;
     picks_ = std::move(arrangement.picks);
     scene_.show(std::move(arrangement.layout), transform_, arrangement.animate);
@@ -173,10 +174,16 @@ void ImpactGraphView::showArrangement(GraphArrangement arrangement) {
 }
 
 void ImpactGraphView::selectionChanged() {
-    // The focus offset returns to the centre inside a spring; it never leaves (0, 0), so
-    // there is nothing to animate.
-    if (store_.selectedSymbolId())
-        transform_.focusOffset = {};
+    const std::optional<std::string>& selected = store_.selectedSymbolId();
+    if (selected != lastSelectedId_) {
+        lastSelectedId_ = selected;
+        // The pulse belongs to the picture of the new selection, not to the one shown now.
+        pulseOnShow_ = true;
+        // The focus offset returns to the centre inside a spring; it never leaves (0, 0), so
+        // there is nothing to animate.
+        if (selected)
+            transform_.focusOffset = {};
+    }
     relayout(true);
 }
 

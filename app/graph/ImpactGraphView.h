@@ -129,6 +129,9 @@ private:
     bool showSearch_ = false;
     std::int64_t siblingLevel_ = 1;
     std::int64_t siblingIndex_ = 0;
+    std::optional<std::string> lastSelectedId_;
+    /// Whether the next arrangement shown starts the selection pulse.
+    bool pulseOnShow_ = false;
 
     bool layoutPending_ = false;
     bool layoutAnimates_ = true;
