@@ -120,6 +120,7 @@ void measure(ProjectStore& store, ImpactGraphView& view, std::ostream& out) {
     std::vector<double> pulse;
     for (int i = 0; i < 4; ++i) {
         selectAndWait(targets[static_cast<std::size_t>(i + 1) % targets.size()]);
+        spinUntil([&] { return !view.arrangementPending(); }, std::chrono::seconds(10));
         view.finishGlides();
         clock.frame();
         clock.whileAnimating(animating, pulse);

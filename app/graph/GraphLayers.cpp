@@ -126,7 +126,7 @@ void GraphLayers::fitFillPart(int added, double ms) {
 
 void GraphLayers::startEdgePass(const Frame& frame) {
     renderer_->clearEdgeLayer(frame.background);
-    edgeModel_ = scene_.nodes().empty() ? nullptr : store_.ir();
+    edgeModel_ = scene_.nodes().empty() ? nullptr : scene_.model();
     if (edgeModel_)
         edgeCursor_ = edgeModel_->symbols.begin();
     edgePan_ = frame.transform.pan;
@@ -136,11 +136,9 @@ int GraphLayers::addEdgeChunk(const Frame& frame) {
     edgeMesh_.clear();
     const ViewTransform& transform = frame.transform;
     const auto& nodes = scene_.nodes();
-    const auto& selected = store_.selectedSymbolId();
+    const auto& selected = looks_.selectedId();
     const LevelIndex& levels = looks_.levels();
-    const auto endOf = [&](const std::string& id) {
-        return edgeEnd(id, selected, levels, store_.downstreamContext());
-    };
+    const auto endOf = [&](const std::string& id) { return edgeEnd(id, selected, levels, looks_.downstream()); };
     const bool diff = store_.diffModeEnabled() && !store_.diffAddedEdges().empty();
     const EdgeStyleSettings settings{frame.edgeOpacityPref, frame.secondary};
     // Targets have moved with any pan since the pass began; the layer keeps its first origin.
@@ -229,8 +227,8 @@ std::vector<QRectF> GraphLayers::liveRegions() const {
     };
     for (const std::string& id : animations_.hoverAnimatedIds())
         addRegion(id);
-    if (animations_.selectionPulse() > 0 && store_.selectedSymbolId())
-        addRegion(*store_.selectedSymbolId());
+    if (animations_.selectionPulse() > 0 && looks_.selectedId())
+        addRegion(*looks_.selectedId());
     return regions;
 }
 

@@ -52,6 +52,7 @@ struct ViewTransform {
     QPointF toScreen(QPointF laidOut) const;
     /// The inverse of `toScreen`.
     QPointF toLaidOut(QPointF screen) const;
+    bool operator==(const ViewTransform&) const = default;
 };
 
 /// Where the hover tooltip's centre goes: 44 points above the node's top, kept 140 points

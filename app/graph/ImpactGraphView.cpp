@@ -16,6 +16,7 @@
 #include <QShortcut>
 
 #include <algorithm>
+#include <utility>
 
 namespace lanternmoth {
 namespace {
@@ -29,8 +30,7 @@ constexpr std::size_t glideNodeLimit = 20000;
 ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent)
     : QOpenGLWidget(parent),
       store_(store),
-      looks_(scene_, animations_,
-             {&store_.selectedSymbolId(), &store_.impactLevels(), &levels_, &store_.downstreamContext()}),
+      looks_(scene_, animations_, {&picks_.selectedId, &picks_.impactLevels, &picks_.levels, &picks_.downstream}),
       layers_(store_, scene_, looks_, animations_),
       overlay_(scene_, looks_, animations_),
       gestures_(transform_, {[this](QPointF pan) { setPan(pan); }, [this](double zoom) { setZoom(zoom); },
@@ -52,6 +52,9 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent)
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &ImpactGraphView::openSearch);
+
+    connect(&arranger_, &GraphArranger::arranged, this,
+            [this](const std::shared_ptr<GraphArrangement>& arrangement) { showArrangement(std::move(*arrangement)); });
 
     ticker_.setInterval(16);
     ticker_.setTimerType(Qt::PreciseTimer);
@@ -138,33 +141,48 @@ void ImpactGraphView::ensureLayout() {
     if (!layoutPending_)
         return;
     layoutPending_ = false;
-    const bool animate = layoutAnimates_;
-    transform_.center = QPointF(width() * 0.5, height() * 0.5);
     const std::shared_ptr<const SortedSymbols>& symbols = store_.sortedSymbols();
-    const std::vector<QPointF> laidOut =
-        layoutPoints({store_.ir() ? symbols.get() : nullptr, &store_.selectedSymbolId(), &store_.impactLevels(),
-                      &store_.downstreamContext(), QSizeF(size()), nodeRadius({}, std::nullopt, looks_.sizeFactor())});
-    scene_.rebuild(symbols, laidOut, transform_, animate && laidOut.size() <= glideNodeLimit);
-    levels_.clear();
-    for (const auto& [level, ids] : store_.impactLevels())
-        for (const std::string& id : ids)
-            levels_.emplace(id, level);
+    const bool animate = layoutAnimates_ && symbols->ids.size() <= glideNodeLimit;
+    ArrangementRequest request{store_.ir(),
+                               symbols,
+                               {store_.selectedSymbolId(), store_.impactLevels(), {}, store_.downstreamContext()},
+                               QSizeF(size()),
+                               nodeRadius({}, std::nullopt, looks_.sizeFactor()),
+                               transform_,
+                               animate,
+                               animate ? scene_.symbols() : nullptr};
+    if (request.model) {
+        arranger_.request(std::move(request));
+        return;
+    }
+    arranger_.dropAll();
+    showArrangement(arrangeGraph(std::move(request)));
+}
+
+void ImpactGraphView::showArrangement(GraphArrangement arrangement) {
+    const bool newSelection = std::exchange(pulseOnShow_, false);
+    transform_.center = arrangement.layout.transform.center;
+    picks_ = std::move(arrangement.picks);
+    scene_.show(std::move(arrangement.layout), transform_, arrangement.animate);
     layers_.invalidateEdges();
     restyle();
-    if (scene_.nodesGliding())
+    if (newSelection)
+        animations_.startPulse();
+    if (newSelection || scene_.nodesGliding())
         startTicking();
+    emit arranged();
 }
 
 void ImpactGraphView::selectionChanged() {
     const std::optional<std::string>& selected = store_.selectedSymbolId();
     if (selected != lastSelectedId_) {
         lastSelectedId_ = selected;
-        animations_.startPulse();
+        // The pulse belongs to the picture of the new selection, not to the one shown now.
+        pulseOnShow_ = true;
         // The focus offset returns to the centre inside a spring; it never leaves (0, 0), so
         // there is nothing to animate.
         if (selected)
             transform_.focusOffset = {};
-        startTicking();
     }
     relayout(true);
 }
@@ -408,7 +426,7 @@ void ImpactGraphView::paintGL() {
     const bool filling = layers_.draw({transform_, defaultFramebufferObject(), palette().color(QPalette::Window),
                                        secondaryColor(palette()), edgeOpacityPref_, ticker_.isActive()});
     QPainter painter(this);
-    overlay_.paint(painter, QSizeF(size()), store_.ir().get(), secondaryColor(palette()));
+    overlay_.paint(painter, QSizeF(size()), scene_.model().get(), secondaryColor(palette()));
     painter.end();
     if (filling)
         QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 
 #include "graph/EdgeStyle.h"
 #include "graph/GraphAnimations.h"
+#include "graph/GraphArranger.h"
 #include "graph/GraphGestures.h"
 #include "graph/GraphLayers.h"
 #include "graph/GraphOverlay.h"
@@ -49,14 +50,26 @@ public:
     const std::optional<std::string>& hoveredId() const { return animations_.hoveredId(); }
     std::int64_t siblingLevel() const { return siblingLevel_; }
     std::int64_t siblingIndex() const { return siblingIndex_; }
-    /// Where a node is headed on the screen (its glide aside); none without a node.
+    /// Where a node of the picture shown is headed on the screen (its glide aside); none
+    /// without a node. A new arrangement asked for is started, not waited for.
     std::optional<QPointF> screenPoint(const std::string& id);
-    bool animating() const { return ticker_.isActive(); }
+    /// Whether a new arrangement has been asked for and is not shown yet; `arranged` follows.
+    bool arrangementPending() const { return layoutPending_ || arranger_.pending(); }
+    /// Whether the picture still changes without anything else happening: something
+    /// animates, or a new arrangement is on its way.
+    bool animating() const { return ticker_.isActive() || arrangementPending(); }
+    /// For tests: `hold` runs on the arrangement's worker with each arrangement made, before it
+    /// is handed back; blocking in it holds the arrangement back.
+    void setArrangementHold(std::function<void()> hold) { arranger_.setHold(std::move(hold)); }
     /// Ends the node glides at once, so that a benchmark can time what animates after them.
     void finishGlides();
     QLineEdit* searchField() const;
     KeyCatcher* keyCatcher() const { return keyCatcher_; }
     GraphLegendPanel* legendPanel() const { return legend_; }
+
+signals:
+    /// A new arrangement is shown.
+    void arranged();
 
 protected:
     void initializeGL() override;
@@ -77,8 +90,11 @@ private:
     void readSettings();
     /// Asks for the nodes to be placed afresh; without `animate` they jump to their places.
     void relayout(bool animate);
-    /// Places the nodes if a relayout is pending.
+    /// Asks for the nodes to be placed if a relayout is pending: at once without a model, so the
+    /// old one is let go of while the store hears of it, on the worker otherwise.
     void ensureLayout();
+    /// Swaps the arrangement in, under the transform as it is now.
+    void showArrangement(GraphArrangement arrangement);
     void selectionChanged();
     /// Node looks only: the search text, for one, changes no edge.
     void restyle();
@@ -114,13 +130,15 @@ private:
     std::int64_t siblingLevel_ = 1;
     std::int64_t siblingIndex_ = 0;
     std::optional<std::string> lastSelectedId_;
+    /// Whether the next arrangement shown starts the selection pulse.
+    bool pulseOnShow_ = false;
 
     bool layoutPending_ = false;
     bool layoutAnimates_ = true;
 
-    // Derived from the store, kept until it changes.
+    // The picture shown: made from the store as it was when the picture was asked for.
     GraphScene scene_;
-    LevelIndex levels_;
+    GraphPicks picks_;
 
     // Animations.
     GraphAnimations animations_;
@@ -131,6 +149,7 @@ private:
     GraphLayers layers_;
     GraphOverlay overlay_;
     GraphGestures gestures_;
+    GraphArranger arranger_;
 };
 
 } // namespace lanternmoth

@@ -46,6 +46,7 @@ public:
 
     const std::optional<std::string>& selectedId() const { return *picks_.selectedId; }
     const LevelIndex& levels() const { return *picks_.levels; }
+    const std::set<std::string>& downstream() const { return *picks_.downstream; }
     /// The radius of `id`'s node, before the selection pulse.
     double radius(const std::string& id) const;
     /// The node as the shader draws it; `live` adds the hover and the selection pulse.

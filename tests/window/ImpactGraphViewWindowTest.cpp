@@ -21,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
 namespace lanternmoth {
 namespace {
@@ -29,6 +32,46 @@ namespace {
 using testing::waitUntil;
 
 const std::string placeOrder = "shop/orders.py:place_order:function";
+
+/// Holds the view's arrangements on their worker, each until the test lets it go. The worker
+/// makes them one after another, so they are let go in the order they were asked for.
+class ArrangementGate {
+public:
+    explicit ArrangementGate(ImpactGraphView& view) : view_(view), state_(std::make_shared<State>()) {
+        view.setArrangementHold([state = state_] {
+            std::unique_lock lock(state->mutex);
+            ++state->arrived;
+            state->changed.wait(lock, [&] { return state->open || state->released >= state->arrived; });
+        });
+    }
+    ~ArrangementGate() {
+        view_.setArrangementHold({});
+        std::lock_guard lock(state_->mutex);
+        state_->open = true;
+        state_->changed.notify_all();
+    }
+    /// How many arrangements have reached the gate.
+    int arrived() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->arrived;
+    }
+    void releaseOne() {
+        std::lock_guard lock(state_->mutex);
+        ++state_->released;
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        std::condition_variable changed;
+        int arrived = 0;
+        int released = 0;
+        bool open = false;
+    };
+    ImpactGraphView& view_;
+    std::shared_ptr<State> state_;
+};
 
 class ImpactGraphWindow : public ::testing::Test {
 protected:
@@ -104,6 +147,15 @@ protected:
         if (const int seconds = qEnvironmentVariableIntValue("LANTERNMOTH_GRAPH_HOLD"); seconds > 0)
             testing::spinEventLoop(std::chrono::seconds(seconds));
     }
+
+    /// Selects `id` and asks for its arrangement at once, without waiting for a frame.
+    void selectAndArrange(const std::string& id) {
+        select(id);
+        view_->screenPoint(id);
+        ASSERT_TRUE(view_->arrangementPending());
+    }
+
+    QPointF centre() const { return QPointF(view_->width() / 2.0, view_->height() / 2.0); }
 
     std::unique_ptr<ProjectStore> store_;
     std::unique_ptr<ImpactGraphView> view_;
@@ -300,15 +352,66 @@ TEST_F(ImpactGraphWindow, LargeNodesTakeTheHoverOnTheirLabelToo) {
     PreferencesManager::setValue(SettingsKey::graphNodeSize, QStringLiteral("medium"));
 }
 
-TEST_F(ImpactGraphWindow, NodesAreThereAsSoonAsANewScanIsReady) {
-    bool placedWhenReady = false;
+TEST_F(ImpactGraphWindow, NodesArePlacedAsSoonAsANewScanIsReady) {
+    bool askedWhenReady = false;
     QObject::connect(store_.get(), &ProjectStore::scanStateChanged, view_.get(), [&] {
         if (store_->scanState().kind == ProjectStore::ScanState::Kind::ready)
-            placedWhenReady = !store_->selectedSymbolId() && view_->screenPoint(placeOrder).has_value();
+            askedWhenReady = !store_->selectedSymbolId() && view_->arrangementPending();
     });
     store_->scan(QStringLiteral(LANTERNMOTH_SAMPLE_PROJECT));
-    ASSERT_TRUE(waitUntil([&] { return store_->selectedSymbolId().has_value(); }));
-    EXPECT_TRUE(placedWhenReady);
+    ASSERT_TRUE(waitUntil([&] { return store_->selectedSymbolId().has_value() && !view_->animating(); }));
+    EXPECT_TRUE(askedWhenReady);
+    EXPECT_TRUE(view_->screenPoint(placeOrder).has_value());
+}
+
+TEST_F(ImpactGraphWindow, APanAndAZoomWhileArrangingEndWhereTheySayOnTheNewPicture) {
+    const std::string first = *store_->selectedSymbolId();
+    ArrangementGate gate(*view_);
+    selectAndArrange(placeOrder);
+    ASSERT_TRUE(waitUntil([&] { return gate.arrived() == 1; }));
+
+    // The old picture is still shown, and it follows the pan and the zoom.
+    drag(QPointF(5, 690), QPointF(45, 690));
+    wheel(1);
+    ASSERT_EQ(view_->pan(), QPointF(40, 0));
+    ASSERT_NEAR(view_->zoom(), 1.1, 1e-12);
+    EXPECT_EQ(view_->screenPoint(first), centre() + QPointF(44, 0));
+
+    gate.releaseOne();
+    ASSERT_TRUE(waitUntil([&] { return !view_->animating(); }));
+    const auto selected = view_->screenPoint(placeOrder);
+    ASSERT_TRUE(selected);
+    EXPECT_NEAR(selected->x(), centre().x() + 44, 1e-9);
+    EXPECT_NEAR(selected->y(), centre().y(), 1e-9);
+    const QImage frame = view_->grabFramebuffer();
+    const QColor moved = frame.pixelColor(frame.width() / 2 + 44, frame.height() / 2 + 15);
+    EXPECT_GT(moved.red(), 200);
+    EXPECT_LT(moved.green(), 120);
+}
+
+TEST_F(ImpactGraphWindow, AnArrangementSupersededByANewerOneIsNeverShown) {
+    const std::string first = *store_->selectedSymbolId();
+    const std::string superseded = "shop/pricing.py:compute_subtotal:function";
+    std::vector<bool> shownSuperseded;
+    QObject::connect(view_.get(), &ImpactGraphView::arranged, view_.get(),
+                     [&] { shownSuperseded.push_back(view_->screenPoint(superseded) == centre()); });
+    ArrangementGate gate(*view_);
+    selectAndArrange(superseded);
+    ASSERT_TRUE(waitUntil([&] { return gate.arrived() == 1; }));
+    selectAndArrange(placeOrder);
+
+    // The first arrangement is handed back after the second was asked for, and is dropped: it
+    // was posted before the worker went on to the second.
+    gate.releaseOne();
+    ASSERT_TRUE(waitUntil([&] { return gate.arrived() == 2; }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(shownSuperseded.empty());
+    EXPECT_EQ(view_->screenPoint(first), centre());
+
+    gate.releaseOne();
+    ASSERT_TRUE(waitUntil([&] { return !view_->animating(); }));
+    EXPECT_EQ(shownSuperseded, std::vector<bool>{false});
+    EXPECT_EQ(view_->screenPoint(placeOrder), centre());
 }
 
 TEST_F(ImpactGraphWindow, LegendShowsOnlyWhileReady) {

@@ -22,7 +22,7 @@ struct Scene {
         std::vector<QPointF> laidOut;
         for (const std::string& id : symbols->ids)
             laidOut.push_back(at.at(id));
-        scene.rebuild(symbols, laidOut, transform, false);
+        scene.show(sceneLayoutOf(nullptr, symbols, laidOut, transform), transform, false);
         looks.restyle({}, accent, secondary);
     }
 
