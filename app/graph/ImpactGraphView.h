@@ -52,6 +52,8 @@ public:
     /// Where a node is headed on the screen (its glide aside); none without a node.
     std::optional<QPointF> screenPoint(const std::string& id);
     bool animating() const { return ticker_.isActive(); }
+    /// Whether the picture is still being filled in, a part at a time.
+    bool filling() const { return layers_.initialized() && layers_.filling(); }
     /// Ends the node glides at once, so that a benchmark can time what animates after them.
     void finishGlides();
     QLineEdit* searchField() const;
@@ -101,6 +103,11 @@ private:
     void startTicking();
     void tick();
 
+    // Drawing.
+    GraphLayers::Frame layerFrame();
+    /// Adds a part to the layers between frames at rest, showing the picture now and then.
+    void fillBetweenFrames();
+
     ProjectStore& store_;
     KeyCatcher* keyCatcher_ = nullptr;
     GraphLegendPanel* legend_ = nullptr;
@@ -126,6 +133,8 @@ private:
     GraphAnimations animations_;
     QTimer ticker_;
     QElapsedTimer clock_;
+    QTimer fillTimer_;
+    QElapsedTimer sinceShown_;
 
     NodeLooks looks_;
     GraphLayers layers_;
