@@ -426,8 +426,9 @@ void ImpactGraphView::paintGL() {
 }
 
 void ImpactGraphView::fillBetweenFrames() {
-    // A frame is due anyway (a new arrangement, an animation), and it goes on with the fill.
-    if (layoutPending_ || ticker_.isActive() || !layers_.initialized())
+    // A frame is due anyway (a new arrangement, an animation), and it goes on with the fill;
+    // a hidden view goes on once it is shown again.
+    if (layoutPending_ || ticker_.isActive() || !layers_.initialized() || !isVisible())
         return;
     makeCurrent();
     const bool filling = layers_.fill(layerFrame());
