@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <vector>
@@ -183,11 +184,18 @@ int runGraphFrameBench(const GraphFrameBenchOptions& options, std::ostream& out)
 
     ImpactGraphView view(store);
     view.resize(options.size);
+    QElapsedTimer fill;
+    fill.start();
     view.show();
     view.activateWindow();
     spinUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed() && view.isValid(); },
               std::chrono::seconds(10));
-    spinUntil([&] { return !view.animating(); }, std::chrono::seconds(10));
+    // The still frames are those of the complete picture; until then the view fills it in
+    // between the frames it shows.
+    spinUntil([&] { return !view.animating() && !view.filling(); }, std::chrono::minutes(5));
+    char line[80];
+    std::snprintf(line, sizeof line, "first fill ms: %.1f\n", static_cast<double>(fill.nsecsElapsed()) / 1e6);
+    out << line << std::flush;
     measure(store, view, out);
     return 0;
 }

@@ -29,8 +29,8 @@ void writeSyntheticGraphProject(const std::filesystem::path& root, int symbols, 
 
 /// Scans the project, shows the graph and prints "symbols: N" and "call edges: M", then one
 /// line "floor median ms: X p95 ms: Y" for an empty frame of the same window (see FloorFrameView),
-/// then one line "KIND median ms: X p95 ms: Y" for each of still, hover, hit-test, pan, select and
-/// pulse. Returns 0, or 1 when the scan fails or the selection is not in the model.
+/// "first fill ms: X" from showing the graph until its picture is complete, then one line
+/// "KIND median ms: X p95 ms: Y" for each of still, hover, hit-test, pan, select and pulse. Returns 0, or 1 when the scan fails or the selection is not in the model.
 int runGraphFrameBench(const GraphFrameBenchOptions& options, std::ostream& out);
 
 } // namespace lanternmoth

@@ -13,17 +13,17 @@ namespace lanternmoth {
 namespace {
 
 /// Software OpenGL needs seconds for a few hundred thousand edges or node shapes, so a large
-/// graph fills its layers over several frames instead of holding the window still until it is
-/// done. Each frame adds as many symbols' edges and as many nodes as take about this long to
-/// draw, on top of what the frame costs without them: little while something animates, so that
-/// the pulse, the hover and the glides that run while a new selection fills its layers stay
-/// near the cost of a still frame, and more once nothing else moves, so that the picture is
-/// soon complete; even then a frame's fill stays well within a 60 Hz frame, so that a click or
-/// a key that comes meanwhile waits no longer than one frame.
+/// graph fills its layers a part at a time instead of holding the window still until it is
+/// done. Each part adds as many symbols' edges and as many nodes as take about this long to
+/// draw: little in the frames of an animation, so that the pulse, the hover and the glides that
+/// run while a new selection fills its layers stay near the cost of a still frame, and more at
+/// rest, where the parts are added back to back between the frames, so that the picture is soon
+/// complete; even then a part stays well within a 60 Hz frame, so that a click or a key that
+/// comes meanwhile waits no longer than one frame.
 constexpr double animatingFillMs = 6;
 constexpr double restingFillMs = 10;
 constexpr int fillPartMin = 50;
-/// The first frame's part at rest, before any frame has shown how fast parts are drawn.
+/// The first part at rest, before any part has shown how fast parts are drawn.
 constexpr int firstFillPart = 4000;
 constexpr int fillPartMax = 200000;
 
@@ -51,10 +51,41 @@ void GraphLayers::resize(QSize viewSize, double devicePixelRatio) {
 void GraphLayers::release() { renderer_.reset(); }
 
 bool GraphLayers::draw(const Frame& frame) {
-    const ViewTransform& transform = frame.transform;
-    QPointF edgeShift = (transform.pan - edgePan_) * transform.zoom;
-    if (farthest(edgeShift) > renderer_->layerMargin())
+    markStaleLayers(frame.transform);
+    // At rest a frame adds only the first part of a new pass, so that something shows at once;
+    // the view adds the others between frames, which keeps every frame light.
+    if (frame.animating || edgesDirty_ || (nodeLayerDirty_ && !scene_.nodesGliding()))
+        addParts(frame);
+    present(frame);
+    return filling();
+}
+
+bool GraphLayers::fill(const Frame& frame) {
+    markStaleLayers(frame.transform);
+    addParts(frame);
+    return filling();
+}
+
+bool GraphLayers::filling() const {
+    return edgesDirty_ || edgeModel_ || nodeLayerDirty_ || nodeCursor_ < static_cast<int>(scene_.nodes().size());
+}
+
+QPointF GraphLayers::edgeShift(const ViewTransform& transform) const {
+    return (transform.pan - edgePan_) * transform.zoom;
+}
+
+QPointF GraphLayers::nodeLayerShift(const ViewTransform& transform) const {
+    return transform.pan * transform.zoom + scene_.sharedOffset();
+}
+
+void GraphLayers::markStaleLayers(const ViewTransform& transform) {
+    if (farthest(edgeShift(transform)) > renderer_->layerMargin())
         edgesDirty_ = true;
+    if (farthest(nodeLayerShift(transform) - nodeLayerShift_) > renderer_->layerMargin())
+        nodeLayerDirty_ = true;
+}
+
+void GraphLayers::addParts(const Frame& frame) {
     fillPart_ = std::clamp(static_cast<int>(fillRate_ * (frame.animating ? animatingFillMs : restingFillMs)),
                            fillPartMin, fillPartMax);
     QElapsedTimer fillClock;
@@ -63,7 +94,6 @@ bool GraphLayers::draw(const Frame& frame) {
     int filled = 0;
     if (edgesDirty_) {
         startEdgePass(frame);
-        edgeShift = {};
         edgesDirty_ = false;
         composedValid_ = false;
     }
@@ -72,15 +102,33 @@ bool GraphLayers::draw(const Frame& frame) {
         composedValid_ = false;
         fillMs += finishedFill(fillClock);
     }
+    // While every node glides on its own they are drawn straight; the layer is made once they rest.
+    if (!scene_.nodesGliding()) {
+        const QPointF layerShift = nodeLayerShift(frame.transform);
+        if (nodeLayerDirty_) {
+            renderer_->clearNodeLayer();
+            nodeCursor_ = 0;
+            nodeLayerShift_ = layerShift;
+            nodeLayerDirty_ = false;
+            composedValid_ = false;
+        }
+        if (nodeCursor_ < static_cast<int>(scene_.nodes().size())) {
+            fillClock.restart();
+            filled = std::max(filled, addNodeChunk(layerShift));
+            composedValid_ = false;
+            fillMs += finishedFill(fillClock);
+        }
+    }
+    if (filled > 0)
+        fitFillPart(filled, fillMs);
+}
 
-    const int count = static_cast<int>(scene_.nodes().size());
-    const QPointF layerShift = transform.pan * transform.zoom + scene_.sharedOffset();
-    QPointF nodeShift = layerShift - nodeLayerShift_;
-    if (farthest(nodeShift) > renderer_->layerMargin())
-        nodeLayerDirty_ = true;
+void GraphLayers::present(const Frame& frame) {
+    const QPointF edgeShift = this->edgeShift(frame.transform);
+    const QPointF nodeShift = nodeLayerShift(frame.transform) - nodeLayerShift_;
     if (scene_.nodesGliding()) {
-        // Every node moves on its own: draw them straight, the layer is made again once they rest.
         renderer_->drawEdgeLayer(edgeShift, frame.framebuffer);
+        const int count = static_cast<int>(scene_.nodes().size());
         std::vector<NodeInstance> nodes;
         nodes.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
@@ -88,29 +136,13 @@ bool GraphLayers::draw(const Frame& frame) {
         renderer_->drawNodes(nodes, frame.framebuffer);
         nodeLayerDirty_ = true;
     } else {
-        if (nodeLayerDirty_) {
-            renderer_->clearNodeLayer();
-            nodeCursor_ = 0;
-            nodeLayerShift_ = layerShift;
-            nodeShift = {};
-            nodeLayerDirty_ = false;
-        }
-        if (nodeCursor_ < count) {
-            fillClock.restart();
-            filled = std::max(filled, addNodeChunk(layerShift));
-            composedValid_ = false;
-            fillMs += finishedFill(fillClock);
-        }
-        drawLayers(edgeShift, nodeShift, frame.framebuffer, !edgeModel_ && nodeCursor_ >= count);
+        drawLayers(edgeShift, nodeShift, frame.framebuffer, !filling());
         for (const QRectF& region : liveRegions())
             drawLiveRegion(region, edgeShift, frame);
         renderer_->setClip({});
     }
     lastEdgeShift_ = edgeShift;
     lastNodeShift_ = nodeShift;
-    if (filled > 0)
-        fitFillPart(filled, fillMs);
-    return edgeModel_ || nodeCursor_ < count;
 }
 
 double GraphLayers::finishedFill(const QElapsedTimer& clock) {
@@ -120,8 +152,10 @@ double GraphLayers::finishedFill(const QElapsedTimer& clock) {
 }
 
 void GraphLayers::fitFillPart(int added, double ms) {
+    // A part that overran its time is followed at once by one that fits; growth is held to
+    // twice per part, so that one quick part does not make the next one long.
     const double rate = added / std::max(ms, 0.1);
-    fillRate_ = std::clamp(rate, fillRate_ * 0.5, fillRate_ * 2.0);
+    fillRate_ = std::min(rate, fillRate_ * 2.0);
 }
 
 void GraphLayers::startEdgePass(const Frame& frame) {

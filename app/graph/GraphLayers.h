@@ -1,6 +1,6 @@
 #pragma once
 // The impact graph's picture under its text: the edge and the node layer, each filled a part
-// per frame so that a large graph never holds the window still, shown shifted while the
+// at a time so that a large graph never holds the window still, shown shifted while the
 // picture pans, flattened into one copy while it holds still, and patched where the hover and
 // the selection pulse change nodes. Initialize, resize, draw and release with the view's
 // context current.
@@ -53,14 +53,29 @@ public:
         QColor secondary;
         /// The "edgeOpacity" setting as stored.
         double edgeOpacityPref = 0;
-        /// Whether the view animates: the frame then adds less to the layers.
+        /// Whether the view animates: its frames then add small parts to the layers.
         bool animating = false;
     };
-    /// Draws the picture into the frame, adding the next part to the layers; returns whether
-    /// parts are left for the frames after it.
+    /// Draws the picture into the frame. While the view animates the frame adds the next part
+    /// to the layers; at rest it adds only the first part of a pass, and the view calls `fill`
+    /// between frames for the others. Returns whether parts are left.
     bool draw(const Frame& frame);
+    /// Adds the next part to the layers outside a frame, with the view's context current;
+    /// returns whether parts are left.
+    bool fill(const Frame& frame);
+    /// Whether the layers have parts left to add.
+    bool filling() const;
 
 private:
+    /// How far the picture has moved since the edge layer, or the node layer, was begun.
+    QPointF edgeShift(const ViewTransform& transform) const;
+    QPointF nodeLayerShift(const ViewTransform& transform) const;
+    /// Marks a layer to be drawn again once the picture has moved past its margin.
+    void markStaleLayers(const ViewTransform& transform);
+    /// Adds the next part to each layer, beginning a layer again where it is marked.
+    void addParts(const Frame& frame);
+    /// Both layers and the live regions into the frame.
+    void present(const Frame& frame);
     /// Clears the edge layer and starts adding the edges of the current model to it.
     void startEdgePass(const Frame& frame);
     /// Adds the next symbols' outgoing edges to the edge layer; returns how many symbols it took.

@@ -24,6 +24,8 @@ namespace {
 /// Above this many nodes a new arrangement or zoom shows at once: every frame of a glide
 /// draws every node, which software OpenGL cannot do at the display rate for more.
 constexpr std::size_t glideNodeLimit = 20000;
+/// How often a picture that fills at rest is shown as far as it has got.
+constexpr int fillShowMs = 100;
 
 } // namespace
 
@@ -59,6 +61,8 @@ ImpactGraphView::ImpactGraphView(ProjectStore& store, QWidget* parent)
     ticker_.setInterval(16);
     ticker_.setTimerType(Qt::PreciseTimer);
     connect(&ticker_, &QTimer::timeout, this, &ImpactGraphView::tick);
+    fillTimer_.setSingleShot(true);
+    connect(&fillTimer_, &QTimer::timeout, this, &ImpactGraphView::fillBetweenFrames);
 
     connect(&store_, &ProjectStore::irChanged, this, [this] {
         relayout(true);
@@ -419,17 +423,38 @@ void ImpactGraphView::resizeGL(int, int) {
     relayout(true);
 }
 
+GraphLayers::Frame ImpactGraphView::layerFrame() {
+    return {transform_, defaultFramebufferObject(), palette().color(QPalette::Window), secondaryColor(palette()),
+            edgeOpacityPref_, ticker_.isActive()};
+}
+
 void ImpactGraphView::paintGL() {
     if (!layers_.initialized())
         return;
     ensureLayout();
-    const bool filling = layers_.draw({transform_, defaultFramebufferObject(), palette().color(QPalette::Window),
-                                       secondaryColor(palette()), edgeOpacityPref_, ticker_.isActive()});
+    const bool filling = layers_.draw(layerFrame());
     QPainter painter(this);
     overlay_.paint(painter, QSizeF(size()), scene_.model().get(), secondaryColor(palette()));
     painter.end();
-    if (filling)
+    sinceShown_.start();
+    if (filling && ticker_.isActive())
         QMetaObject::invokeMethod(this, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    else if (filling)
+        fillTimer_.start(0);
+}
+
+void ImpactGraphView::fillBetweenFrames() {
+    // A frame is due anyway (a new arrangement, an animation), and it goes on with the fill;
+    // a hidden view goes on once it is shown again.
+    if (arrangementPending() || ticker_.isActive() || !layers_.initialized() || !isVisible())
+        return;
+    makeCurrent();
+    const bool filling = layers_.fill(layerFrame());
+    doneCurrent();
+    if (!filling || sinceShown_.elapsed() >= fillShowMs)
+        update();
+    if (filling)
+        fillTimer_.start(0);
 }
 
 } // namespace lanternmoth

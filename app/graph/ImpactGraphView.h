@@ -61,6 +61,8 @@ public:
     /// For tests: `hold` runs on the arrangement's worker with each arrangement made, before it
     /// is handed back; blocking in it holds the arrangement back.
     void setArrangementHold(std::function<void()> hold) { arranger_.setHold(std::move(hold)); }
+    /// Whether the picture is still being filled in, a part at a time.
+    bool filling() const { return layers_.initialized() && layers_.filling(); }
     /// Ends the node glides at once, so that a benchmark can time what animates after them.
     void finishGlides();
     QLineEdit* searchField() const;
@@ -117,6 +119,11 @@ private:
     void startTicking();
     void tick();
 
+    // Drawing.
+    GraphLayers::Frame layerFrame();
+    /// Adds a part to the layers between frames at rest, showing the picture now and then.
+    void fillBetweenFrames();
+
     ProjectStore& store_;
     KeyCatcher* keyCatcher_ = nullptr;
     GraphLegendPanel* legend_ = nullptr;
@@ -144,6 +151,8 @@ private:
     GraphAnimations animations_;
     QTimer ticker_;
     QElapsedTimer clock_;
+    QTimer fillTimer_;
+    QElapsedTimer sinceShown_;
 
     NodeLooks looks_;
     GraphLayers layers_;

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -418,6 +420,71 @@ TEST_F(ImpactGraphWindow, LegendShowsOnlyWhileReady) {
     EXPECT_TRUE(view_->legendPanel()->isVisible());
     store_->reset();
     EXPECT_FALSE(view_->legendPanel()->isVisible());
+}
+
+/// Modules of ten functions, each function calling the next two of the project.
+void writeCallingProject(const std::filesystem::path& root, int functions) {
+    for (int module = 0; module * 10 < functions; ++module) {
+        std::ofstream file(root / ("m" + std::to_string(module) + ".py"));
+        for (int f = module * 10; f < std::min(functions, module * 10 + 10); ++f)
+            for (const int callee : {(f + 1) % functions, (f + 2) % functions})
+                if (callee / 10 != module)
+                    file << "from m" << callee / 10 << " import f" << callee << "\n";
+        for (int f = module * 10; f < std::min(functions, module * 10 + 10); ++f)
+            file << "\n\ndef f" << f << "():\n    f" << (f + 1) % functions << "()\n    f" << (f + 2) % functions
+                 << "()\n";
+    }
+}
+
+TEST(ImpactGraphFill, APictureFilledAtRestWithAPanBetweenItsPartsIsTheOneDrawnAfresh) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a display: run under xvfb-run with QT_QPA_PLATFORM=xcb";
+    testing::clearSettings();
+    testing::TempDir project;
+    writeCallingProject(project.path(), 3000);
+    ProjectStore store{QString()};
+    store.scan(QString::fromStdString(project.path().string()));
+    ASSERT_TRUE(waitUntil([&] { return store.selectedSymbolId().has_value(); }, std::chrono::seconds(60)));
+    ImpactGraphView view(store);
+    view.resize(1000, 700);
+    view.show();
+    // Nothing asks for frames here: the view completes the picture on its own.
+    ASSERT_TRUE(waitUntil([&] { return view.isValid() && !view.animating() && !view.filling(); }));
+
+    const auto refill = [&](const QString& edgeOpacity) {
+        PreferencesManager::setValue(SettingsKey::edgeOpacity, edgeOpacity);
+        view.grabFramebuffer();
+    };
+    // Parts are now sized by what the first pass took, so the edges are drawn again in several.
+    refill(QStringLiteral("0.7"));
+    ASSERT_TRUE(view.filling());
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, view.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(&view, &event);
+    };
+    send(QEvent::MouseButtonPress, QPointF(30, 30), Qt::LeftButton);
+    send(QEvent::MouseMove, QPointF(50, 45), Qt::LeftButton);
+    send(QEvent::MouseMove, QPointF(70, 60), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPointF(70, 60), Qt::NoButton);
+    ASSERT_NE(view.pan(), QPointF());
+    ASSERT_TRUE(waitUntil([&] { return !view.animating() && !view.filling(); }));
+    const QImage panned = view.grabFramebuffer();
+
+    refill(QStringLiteral("0.55"));
+    refill(QStringLiteral("0.7"));
+    ASSERT_TRUE(waitUntil([&] { return !view.filling(); }));
+    const QImage afresh = view.grabFramebuffer();
+    ASSERT_EQ(panned.size(), afresh.size());
+    int differing = 0;
+    for (int y = 0; y < afresh.height(); ++y)
+        for (int x = 0; x < afresh.width(); ++x) {
+            const QColor a = panned.pixelColor(x, y);
+            const QColor b = afresh.pixelColor(x, y);
+            differing += std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                   std::abs(a.blue() - b.blue())}) > 2;
+        }
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace
