@@ -1,53 +1,60 @@
 #pragma once
-// One walk over a Python syntax tree that answers, for every definition, whether a class lies
-// above it, and for every call, which definition encloses it; it hands every import statement
-// to a callback in source order on the way.
+// The definitions of one Python syntax tree, nested by their byte ranges, which answer for
+// every definition whether a class lies above it, and for every call which definition
+// encloses it.
 //
-// The tree-sitter runtime finds a node's parent by descending from the root, so walking upward
-// from every node would cost the square of the nesting depth; one walk down does not.
+// The definitions come from the plugin's own query matches, so no second walk over every node
+// is needed: in a syntax tree a node's range lies within its parent's and siblings' ranges do
+// not overlap, so the definitions whose ranges hold a node are exactly those above it.
 
 #include "Support/SharedText.h"
 
 #include <tree_sitter/api.h>
 
-#include <functional>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace lanternmoth {
 
 class PythonScopes {
 public:
-    /// Once `stop` (when given) answers true, the walk ends and leaves the answers partial.
-    PythonScopes(TSNode root, std::u16string_view source, std::string_view fileRelPath,
-                 const std::function<void(TSNode)>& onImportStatement, const std::function<bool()>* stop = nullptr);
+    PythonScopes(std::u16string_view source, std::string_view fileRelPath);
+
+    /// A "class_definition" or "function_definition" node; each once, in any order.
+    void addDefinition(TSNode definition);
+    /// Nests the definitions added; the questions below may be asked from then on.
+    void nest();
 
     /// True when a "class_definition" is among the definition's ancestors.
     bool isInsideClass(TSNode definition) const;
-    /// The id of the definition enclosing a call, if any.
+    /// The id of the definition enclosing a call, if any; none when the nearest has no name.
     std::optional<SharedText> enclosingSymbolIdForPython(TSNode call) const;
 
 private:
-    struct Context {
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    struct Definition {
+        TSNode node;
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        bool isClass = false;
         bool insideClass = false;
-        /// Index into ids_ of the nearest enclosing definition; none when there is none, or
-        /// when the nearest has no name.
-        std::optional<std::size_t> enclosing;
+        /// Index of the nearest enclosing definition, or kNone.
+        std::size_t parent = kNone;
+        /// None when the definition has no name.
+        std::optional<SharedText> id;
     };
 
-    void walk(TSNode root, const std::function<void(TSNode)>& onImportStatement, const std::function<bool()>* stop);
-    Context enter(TSNode node, const Context& parent);
+    /// The innermost definition whose range holds [start, end), or kNone.
+    std::size_t innermostHolding(std::uint32_t start, std::uint32_t end) const;
 
     std::u16string_view source_;
     std::string fileRelPath_;
-    std::vector<SharedText> ids_;
-    /// By node id, sorted once the walk is over: a file of a million calls would otherwise hold,
-    /// and free, a million hash nodes.
-    std::vector<std::pair<const void*, bool>> definitionInsideClass_;
-    std::vector<std::pair<const void*, std::optional<std::size_t>>> callEnclosing_;
+    /// By start, an enclosing definition before those inside it.
+    std::vector<Definition> definitions_;
 };
 
 } // namespace lanternmoth
