@@ -322,7 +322,12 @@ private:
 
     void linkCalls(WorkerPool& pool, const FileStepContext& context) {
         report(ScanPhase::linking, 0, std::nullopt);
-        const SymbolNameIndex nameIndex(std::move(namedSymbols_));
+        const std::size_t parts = pool.size();
+        const ParallelRun onThePool = [&pool](std::size_t count, const std::function<void(std::size_t)>& task) {
+            pool.runAll(count, task);
+        };
+        const SymbolNameIndex nameIndex(namedSymbols_, parts, onThePool);
+        namedSymbols_ = {};
         CallEdges edges;
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::int64_t linked = 0;
@@ -361,7 +366,7 @@ private:
         if (!chunk.empty())
             startChunk();
         finish();
-        edges.addTo();
+        edges.addTo(parts, onThePool);
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);
