@@ -1,17 +1,10 @@
 #pragma once
-// The definitions of one Python syntax tree, nested by their byte ranges, which answer for
-// every definition whether a class lies above it, and for every call which definition
-// encloses it.
-//
-// The definitions come from the plugin's own query matches, so no second walk over every node
-// is needed: in a syntax tree a node's range lies within its parent's and siblings' ranges do
-// not overlap, so the definitions whose ranges hold a node are exactly those above it.
+// Which definitions of one Python syntax tree lie inside a class, and which definition encloses
+// each call, from the definitions the plugin's query captured.
 
+#include "Parsing/NestedNodes.h"
 #include "Support/SharedText.h"
 
-#include <tree_sitter/api.h>
-
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,27 +27,17 @@ public:
     std::optional<SharedText> enclosingSymbolIdForPython(TSNode call) const;
 
 private:
-    static constexpr std::size_t kNone = std::size_t(-1);
-
-    struct Definition {
-        TSNode node;
-        std::uint32_t start = 0;
-        std::uint32_t end = 0;
-        bool isClass = false;
+    struct Scope {
         bool insideClass = false;
-        /// Index of the nearest enclosing definition, or kNone.
-        std::size_t parent = kNone;
         /// None when the definition has no name.
         std::optional<SharedText> id;
     };
 
-    /// The innermost definition whose range holds [start, end), or kNone.
-    std::size_t innermostHolding(std::uint32_t start, std::uint32_t end) const;
-
     std::u16string_view source_;
     std::string fileRelPath_;
-    /// By start, an enclosing definition before those inside it.
-    std::vector<Definition> definitions_;
+    ts::NestedNodes definitions_;
+    /// By the definitions' nested order.
+    std::vector<Scope> scopes_;
 };
 
 } // namespace lanternmoth
