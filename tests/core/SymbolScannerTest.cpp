@@ -239,24 +239,27 @@ TEST_F(ScannerTest, RecordsThatCouldNotBeWrittenKeepTheirCallEdges) {
     const ProjectIR cold = scan();
     ProjectCache::clearAll();
     const int before = plugin->analyses.load();
-    // From the first finished file on, every record write fails: a file stands where the
-    // records folder was. The records written before are gone with it, and analysed again.
+    // From the first finished file on, every record write fails: the records folder is moved
+    // away and a file stands in its place. The records written before go with it, and are
+    // analysed again.
     bool blocked = false;
-    int gone = 0;
+    fs::path moved;
     const ProjectIR model = scanner.scanProject(root.path(), {}, 8, 4, std::nullopt, [&](const ScanProgress& p) {
         if (p.phase == ScanPhase::parsing && !blocked) {
             blocked = true;
             const fs::path records = recordFile("f0.py").parent_path();
-            for ([[maybe_unused]] const auto& entry : fs::directory_iterator(records)) ++gone;
-            fs::remove_all(records);
+            moved = records.string() + "-moved";
+            fs::rename(records, moved);
             writeFile(records, "not a folder");
         }
     });
     ASSERT_TRUE(blocked);
     EXPECT_EQ(model.symbols, cold.symbols);
-    // Linking took the calls of the unwritten records from memory, not from a second analysis;
-    // the one write in work at the block may still have landed.
-    EXPECT_LE(plugin->analyses.load() - before, 60 + gone + 1);
+    int written = 0;
+    for (const auto& entry : fs::directory_iterator(moved))
+        written += entry.path().filename().string().find(".tmp-") == std::string::npos;
+    // Linking took the calls of the unwritten records from memory, not from a second analysis.
+    EXPECT_EQ(plugin->analyses.load() - before, 60 + written);
 }
 
 TEST_F(ScannerTest, ACancelWhileRecordsAreWrittenLeavesACacheTheNextScanTrusts) {
