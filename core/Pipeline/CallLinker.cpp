@@ -169,24 +169,10 @@ void CallEdges::append(CallEdges&& more) {
 }
 
 void CallEdges::addTo() {
-    addTo(1, [](std::size_t, const std::function<void(std::size_t)>& task) { task(0); });
-}
-
-void CallEdges::addTo(std::size_t parts, const ParallelRun& run) {
-    parts = std::max<std::size_t>(parts, 1);
-    // Each symbol's sets are filled by one part alone; the spread multiplier keeps the
-    // allocator's alignment out of the split.
-    auto partOf = [parts](const Symbol* symbol) {
-        return (reinterpret_cast<std::uintptr_t>(symbol) * 0x9E3779B97F4A7C15ull >> 32) % parts;
-    };
-    run(parts, [&](std::size_t part) {
-        for (const Edge& edge : edges_) {
-            if (partOf(edge.caller) == part)
-                edge.caller->refsOut.emplace(edge.calleeId);
-            if (partOf(edge.callee) == part)
-                edge.callee->refsIn.emplace(edge.callerId);
-        }
-    });
+    for (const Edge& edge : edges_) {
+        edge.caller->refsOut.emplace(edge.calleeId);
+        edge.callee->refsIn.emplace(edge.callerId);
+    }
     edges_.clear();
 }
 

@@ -94,8 +94,6 @@ public:
     void append(CallEdges&& more);
     /// Records every edge both ways and forgets them.
     void addTo();
-    /// The same, split by symbol into `parts` recorded by `run` at once.
-    void addTo(std::size_t parts, const ParallelRun& run);
 
 private:
     struct Edge {
