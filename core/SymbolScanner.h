@@ -65,8 +65,10 @@ struct SymbolScanner {
     std::int64_t countSourceFiles(const std::filesystem::path& rootURL, const LanternmothConfig& config,
                                   const ScanCancelCallback& isCancelled = {}) const;
 
-    /// Runs on the calling thread; only the per-file steps run on worker threads, at most
-    /// `maxConcurrentParses` at once, within batches of at most `batchSize` files.
+    /// Runs on the calling thread; the per-file steps run on worker threads, at most
+    /// `maxConcurrentParses` at once, within batches of at most `batchSize` files, as do the
+    /// parts of linking. Fresh records are written on a thread of their own, and the final
+    /// probe ledger is stored on another while linking runs.
     /// Throws SymbolScannerError, std::filesystem::filesystem_error for an unreadable source
     /// file, or ts::LanguageError for a grammar the runtime rejects.
     ProjectIR scanProject(const std::filesystem::path& rootURL, const LanternmothConfig& config, std::int64_t batchSize,

@@ -14,7 +14,7 @@ namespace lanternmoth {
 
 namespace {
 
-enum class Pass : std::size_t { declarations, arrowFunctions, imports, calls };
+enum class Pass : std::size_t { declarations, arrowFunctions, imports, calls, scopes };
 
 // The captures below are read by these names; tree-sitter reads the layout as plain whitespace.
 constexpr const char* kDeclarationQuery = R"(
@@ -69,9 +69,16 @@ constexpr const char* kCallQuery = R"(
     function: (identifier) @callee) @call
 )
 )";
+/// What decides which declaration a call belongs to.
+constexpr const char* kScopeQuery = R"(
+(function_declaration) @function
+(method_definition) @function
+(arrow_function) @function
+(variable_declarator) @declarator
+)";
 
 /// Compiled once per process and shared by every analysis: compiling costs many times the parse
-/// of a typical file, and a compiled query is immutable. The four run as one pass.
+/// of a typical file, and a compiled query is immutable. They run as one pass.
 const ts::QuerySet& queries() {
     static const ts::QuerySet set(tree_sitter_tsx(), JSFamilyPlugin::querySources());
     return set;
@@ -82,6 +89,7 @@ struct Captures {
     int name[2], decl[2];
     int importSource, importName, importAlias, importDefault;
     int call, callee;
+    int function, declarator;
 
     Captures() {
         const ts::QuerySet& set = queries();
@@ -95,6 +103,8 @@ struct Captures {
         importDefault = set.captureId(std::size_t(Pass::imports), "import_default");
         call = set.captureId(std::size_t(Pass::calls), "call");
         callee = set.captureId(std::size_t(Pass::calls), "callee");
+        function = set.captureId(std::size_t(Pass::scopes), "function");
+        declarator = set.captureId(std::size_t(Pass::scopes), "declarator");
     }
 };
 
@@ -103,12 +113,13 @@ const Captures& captures() {
     return ids;
 }
 
-/// What one file's matches add up to. Matches of the four queries arrive interleaved; each
-/// query's findings are kept apart so that the results come out query by query, as four
-/// separate passes would give them.
+/// What one file's matches add up to. Matches of the queries arrive interleaved; each
+/// query's findings are kept apart so that the results come out query by query, as separate
+/// passes would give them. A call's declaration is known once every scope is in.
 class FileAnalysis {
 public:
-    explicit FileAnalysis(const AnalysisInput& input) : input_(input) {}
+    explicit FileAnalysis(const AnalysisInput& input)
+        : input_(input), enclosing_(input.source, input.fileRelPath) {}
 
     void take(std::size_t pass, const ts::Match& match) {
         switch (Pass(pass)) {
@@ -123,10 +134,15 @@ public:
             break;
         case Pass::imports: addImport(match); break;
         case Pass::calls: addCall(match); break;
+        case Pass::scopes: addScope(match); break;
         }
     }
 
     FileAnalysisResult finish() && {
+        enclosing_.nest();
+        for (auto& [call, calleeName] : calls_)
+            if (std::optional<SharedText> callerId = enclosing_.enclosingSymbolIdForJSFamily(call))
+                result_.calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
         result_.symbols = std::move(declarations_);
         result_.symbols.insert(result_.symbols.end(), std::make_move_iterator(arrowFunctions_.begin()),
                                std::make_move_iterator(arrowFunctions_.end()));
@@ -181,21 +197,24 @@ private:
         if (!call || !callee)
             return;
         std::string calleeName = extractNodeText(*callee, input_.source);
-        if (calleeName.empty())
-            return;
-        // Built at the first call that needs it: one walk of the tree answers every call.
-        if (!enclosing_)
-            enclosing_.emplace(ts_tree_root_node(input_.tree), input_.source, input_.fileRelPath, input_.isCancelled);
-        std::optional<SharedText> callerId = enclosing_->enclosingSymbolIdForJSFamily(*call);
-        if (callerId)
-            result_.calls.push_back(CachedCallSite{std::move(*callerId), std::move(calleeName)});
+        if (!calleeName.empty())
+            calls_.emplace_back(*call, std::move(calleeName));
+    }
+
+    void addScope(const ts::Match& match) {
+        if (std::optional<TSNode> function = match.first(captures().function))
+            enclosing_.addFunction(*function);
+        else if (std::optional<TSNode> declarator = match.first(captures().declarator))
+            enclosing_.addDeclarator(*declarator);
     }
 
     const AnalysisInput& input_;
     FileAnalysisResult result_;
     std::vector<Symbol> declarations_;
     std::vector<Symbol> arrowFunctions_;
-    std::optional<JSFamilyEnclosingSymbols> enclosing_;
+    JSFamilyEnclosingSymbols enclosing_;
+    /// Each call node with its callee's name, in match order.
+    std::vector<std::pair<TSNode, std::string>> calls_;
 };
 
 } // namespace
@@ -204,7 +223,7 @@ const TSLanguage* JSFamilyPlugin::language(std::string_view) const { return tree
 
 std::vector<std::string_view> JSFamilyPlugin::querySources() {
     // In the order of Pass, which indexes the compiled queries.
-    return {kDeclarationQuery, kArrowFunctionQuery, kImportQuery, kCallQuery};
+    return {kDeclarationQuery, kArrowFunctionQuery, kImportQuery, kCallQuery, kScopeQuery};
 }
 
 FileAnalysisResult JSFamilyPlugin::analyzeFile(const AnalysisInput& input) const {

@@ -6,6 +6,8 @@
 #include "Parsing/TreeSitter.h"
 #include "Resolution/PythonImportResolution.h"
 
+#include <algorithm>
+
 namespace lanternmoth {
 
 namespace {
@@ -21,10 +23,17 @@ constexpr const char* kCallQuery = R"(
     (attribute attribute: (identifier) @callee)
   ]) @call
 )";
+/// Every definition, named or not, for the nesting of scopes, and every import statement.
+constexpr const char* kScopeQuery = R"(
+(class_definition) @scope
+(function_definition) @scope
+(import_statement) @import
+(import_from_statement) @import
+)";
 
-enum class Pass : std::size_t { declarations, calls };
+enum class Pass : std::size_t { declarations, calls, scopes };
 
-/// Compiled once per process and shared by every analysis; the two run as one pass.
+/// Compiled once per process and shared by every analysis; the three run as one pass.
 const ts::QuerySet& queries() {
     static const ts::QuerySet set(tree_sitter_python(), PythonPlugin::querySources());
     return set;
@@ -35,6 +44,8 @@ struct Captures {
     int name = queries().captureId(std::size_t(Pass::declarations), "name");
     int call = queries().captureId(std::size_t(Pass::calls), "call");
     int callee = queries().captureId(std::size_t(Pass::calls), "callee");
+    int scope = queries().captureId(std::size_t(Pass::scopes), "scope");
+    int import = queries().captureId(std::size_t(Pass::scopes), "import");
 };
 
 const Captures& captures() {
@@ -42,19 +53,30 @@ const Captures& captures() {
     return ids;
 }
 
-void addDeclaration(const ts::Match& match, const AnalysisInput& input, const PythonScopes& scopes,
+/// A match's captures, kept until the scopes are nested.
+struct NodePair {
+    TSNode whole;
+    TSNode part;
+};
+
+std::optional<NodePair> capturedPair(const ts::Match& match, int whole, int part) {
+    std::optional<TSNode> wholeNode = match.first(whole);
+    std::optional<TSNode> partNode = match.first(part);
+    if (!wholeNode || !partNode)
+        return std::nullopt;
+    return NodePair{*wholeNode, *partNode};
+}
+
+void addDeclaration(const NodePair& declaration, const AnalysisInput& input, const PythonScopes& scopes,
                     std::vector<Symbol>& symbols) {
-    std::optional<TSNode> decl = match.first(captures().decl);
-    std::optional<TSNode> name = match.first(captures().name);
-    if (!decl || !name)
-        return;
-    std::string text = extractNodeText(*name, input.source);
+    const auto [decl, name] = declaration;
+    std::string text = extractNodeText(name, input.source);
     if (text.empty())
         return;
-    SymbolKind kind = ts::typeOf(*decl) == "class_definition" ? SymbolKind::classType
-                      : scopes.isInsideClass(*decl)           ? SymbolKind::method
-                                                              : SymbolKind::function;
-    symbols.push_back(Symbol{makeSymbolId(input.fileRelPath, text, kind), kind, textRangeOf(*decl), {}, {}});
+    SymbolKind kind = ts::typeOf(decl) == "class_definition" ? SymbolKind::classType
+                      : scopes.isInsideClass(decl)           ? SymbolKind::method
+                                                             : SymbolKind::function;
+    symbols.push_back(Symbol{makeSymbolId(input.fileRelPath, text, kind), kind, textRangeOf(decl), {}, {}});
 }
 
 void collectImport(TSNode statement, const AnalysisInput& input, FileAnalysisResult& result) {
@@ -78,16 +100,13 @@ void collectImport(TSNode statement, const AnalysisInput& input, FileAnalysisRes
     }
 }
 
-void addCall(const ts::Match& match, const AnalysisInput& input, const PythonScopes& scopes,
+void addCall(const NodePair& site, const AnalysisInput& input, const PythonScopes& scopes,
              std::vector<CachedCallSite>& calls) {
-    std::optional<TSNode> call = match.first(captures().call);
-    std::optional<TSNode> callee = match.first(captures().callee);
-    if (!call || !callee)
-        return;
-    std::string calleeName = extractNodeText(*callee, input.source);
+    const auto [call, callee] = site;
+    std::string calleeName = extractNodeText(callee, input.source);
     if (calleeName.empty())
         return;
-    if (std::optional<SharedText> caller = scopes.enclosingSymbolIdForPython(*call))
+    if (std::optional<SharedText> caller = scopes.enclosingSymbolIdForPython(call))
         calls.push_back({std::move(*caller), std::move(calleeName)});
 }
 
@@ -96,25 +115,46 @@ void addCall(const ts::Match& match, const AnalysisInput& input, const PythonSco
 const TSLanguage* PythonPlugin::language(std::string_view) const { return tree_sitter_python(); }
 
 std::vector<std::string_view> PythonPlugin::querySources() {
-    // The declaration query first, then the call query: the order the accessors above index.
-    return {kDeclarationQuery, kCallQuery};
+    // In the order of Pass, which indexes the compiled queries.
+    return {kDeclarationQuery, kCallQuery, kScopeQuery};
 }
 
 FileAnalysisResult PythonPlugin::analyzeFile(const AnalysisInput& input) const {
     FileAnalysisResult result;
     if (!input.tree)
         return result;
-    // The walk that finds the import statements also learns every node's enclosing scope.
+    // A declaration's kind and a call's caller depend on definitions whose matches may come
+    // later, so both wait until every definition is in.
+    const Captures& ids = captures();
+    PythonScopes scopes(input.source, input.fileRelPath);
+    std::vector<NodePair> declarations, calls;
     std::vector<TSNode> importStatements;
-    PythonScopes scopes(
-        ts_tree_root_node(input.tree), input.source, input.fileRelPath,
-        [&](TSNode statement) { importStatements.push_back(statement); }, input.isCancelled);
     queries().forEachMatch(input.tree, input.isCancelled, [&](std::size_t pass, const ts::Match& match) {
-        if (Pass(pass) == Pass::declarations)
-            addDeclaration(match, input, scopes, result.symbols);
-        else
-            addCall(match, input, scopes, result.calls);
+        switch (Pass(pass)) {
+        case Pass::declarations:
+            if (auto declaration = capturedPair(match, ids.decl, ids.name))
+                declarations.push_back(*declaration);
+            break;
+        case Pass::calls:
+            if (auto call = capturedPair(match, ids.call, ids.callee))
+                calls.push_back(*call);
+            break;
+        case Pass::scopes:
+            if (auto definition = match.first(ids.scope))
+                scopes.addDefinition(*definition);
+            else if (auto statement = match.first(ids.import))
+                importStatements.push_back(*statement);
+            break;
+        }
     });
+    scopes.nest();
+    for (const NodePair& declaration : declarations)
+        addDeclaration(declaration, input, scopes, result.symbols);
+    for (const NodePair& call : calls)
+        addCall(call, input, scopes, result.calls);
+    // In source order, so that a later binding of a name wins. Import statements never nest.
+    std::sort(importStatements.begin(), importStatements.end(),
+              [](TSNode a, TSNode b) { return ts_node_start_byte(a) < ts_node_start_byte(b); });
     for (TSNode statement : importStatements)
         collectImport(statement, input, result);
     return result;

@@ -8,6 +8,8 @@ namespace lanternmoth {
 
 namespace {
 
+constexpr std::int64_t kQueuedWrites = 64;
+
 /// Later declarations of one id win, as they would merged one by one.
 SymbolMap modelEntries(std::vector<Symbol>& symbols) {
     SymbolMap entries;
@@ -20,10 +22,18 @@ SymbolMap modelEntries(std::vector<Symbol>& symbols) {
     return entries;
 }
 
+/// Linking reads a stored record's call sites and imports back, so they need not wait in memory.
+void dropWhatLinkingRereads(FileStepResult& result) {
+    if (result.record && result.stored) {
+        result.record->calls = {};
+        result.record->imports = {};
+    }
+}
+
 } // namespace
 
 BatchRunner::BatchRunner(WorkerPool& pool, AsyncSemaphore& semaphore, const FileStepContext& context)
-    : pool_(pool), semaphore_(semaphore), context_(context) {}
+    : pool_(pool), semaphore_(semaphore), context_(context), writeSlots_(kQueuedWrites) {}
 
 BatchRunner::~BatchRunner() { cancelAndDrain(); }
 
@@ -36,14 +46,31 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
     for (auto& file : files) {
         pool_.post([this, file = std::move(file)]() mutable {
             Outcome outcome = runOne(std::move(file));
-            // Notified under the lock: once the last outcome is in, the scanning thread may
-            // return from cancelAndDrain() and destroy this runner, its condition variable
-            // included, so nothing here may touch either after the lock is let go.
-            std::lock_guard lock(mutex_);
-            finished_.push_back(std::move(outcome));
-            outcomeAvailable_.notify_all();
+            if (outcome.result.unwritten)
+                writeThenFinish(std::move(outcome));
+            else
+                finish(std::move(outcome));
         });
     }
+}
+
+void BatchRunner::writeThenFinish(Outcome outcome) {
+    writeSlots_.wait();
+    writer_.post([this, outcome = std::move(outcome)]() mutable {
+        writeRecord(outcome.result);
+        dropWhatLinkingRereads(outcome.result);
+        writeSlots_.signal();
+        finish(std::move(outcome));
+    });
+}
+
+void BatchRunner::finish(Outcome outcome) {
+    // Notified under the lock: once the last outcome is in, the scanning thread may return from
+    // cancelAndDrain() and destroy this runner, its condition variable included, so nothing may
+    // touch either after the lock is let go.
+    std::lock_guard lock(mutex_);
+    finished_.push_back(std::move(outcome));
+    outcomeAvailable_.notify_all();
 }
 
 std::vector<BatchRunner::Outcome> BatchRunner::takeFinished(std::chrono::milliseconds wait) {
@@ -92,14 +119,10 @@ BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
         }
         if (cancelled)
             throw SymbolScannerError::cancelled();
-        outcome.result = parseAndCache(outcome.file, context_);
-        if (auto& record = outcome.result.record) {
+        outcome.result = analyseForCache(outcome.file, context_);
+        if (auto& record = outcome.result.record)
             outcome.symbols = modelEntries(record->symbols);
-            if (outcome.result.stored) {
-                record->calls = {};
-                record->imports = {};
-            }
-        }
+        dropWhatLinkingRereads(outcome.result);
     } catch (...) {
         outcome.error = std::current_exception();
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Runs the per-file steps of one batch on a worker pool and hands their results back to the
 // scanning thread in the order they finish, telling it meanwhile which file has been in work
-// for long.
+// for long. Fresh records are written on a thread of their own: the open and rename calls
+// contend for the records folder, and the workers go on to their next file meanwhile.
 
 #include "Pipeline/AsyncSemaphore.h"
 #include "Pipeline/FileAnalysisStep.h"
@@ -60,6 +61,9 @@ private:
     };
 
     Outcome runOne(EnumeratedFile file);
+    /// Writes the outcome's record on the writer thread, then hands it back.
+    void writeThenFinish(Outcome outcome);
+    void finish(Outcome outcome);
 
     WorkerPool& pool_;
     AsyncSemaphore& semaphore_;
@@ -72,6 +76,12 @@ private:
     /// By the order the steps began in.
     std::map<std::uint64_t, InWork> inWork_;
     std::uint64_t nextStep_ = 0;
+    /// Bounds the records waiting for the writer, and the memory they hold: a worker that
+    /// finds it full waits.
+    AsyncSemaphore writeSlots_;
+    /// Last, so that it goes first: its thread may still be leaving a job that handed back
+    /// the final outcome.
+    WorkerPool writer_{1};
 };
 
 } // namespace lanternmoth

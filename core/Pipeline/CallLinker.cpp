@@ -70,34 +70,57 @@ std::vector<NamedSymbol> namedSymbols(ProjectIR& model) {
 
 SymbolNameIndex::SymbolNameIndex(ProjectIR& model) : SymbolNameIndex(namedSymbols(model)) {}
 
-SymbolNameIndex::SymbolNameIndex(std::vector<NamedSymbol> symbols) {
+SymbolNameIndex::SymbolNameIndex(std::vector<NamedSymbol> symbols)
+    : SymbolNameIndex(symbols, 1, [](std::size_t, const std::function<void(std::size_t)>& task) { task(0); }) {}
+
+SymbolNameIndex::SymbolNameIndex(const std::vector<NamedSymbol>& symbols, std::size_t parts, const ParallelRun& run)
+    : parts_(std::max<std::size_t>(parts, 1)) {
+    run(parts_.size(), [&](std::size_t index) { parts_[index].build(symbols, index, parts_.size()); });
+}
+
+void SymbolNameIndex::Part::build(const std::vector<NamedSymbol>& symbols, std::size_t index, std::size_t parts) {
+    auto mine = [&](const NamedSymbol& symbol) { return symbol.nameHash % parts == index; };
     // Count each name's symbols, then put every candidate straight into its name's run: one
     // table entry per name and no list of its own.
-    runs_.reserve(symbols.size());
+    runs.reserve(symbols.size() / parts);
+    std::uint32_t count = 0;
     for (const NamedSymbol& symbol : symbols)
-        ++runs_[{symbol.name, symbol.nameHash}].second;
+        if (mine(symbol)) {
+            ++runs[{symbol.name, symbol.nameHash}].second;
+            ++count;
+        }
     std::uint32_t start = 0;
-    for (auto& [name, run] : runs_) {
+    for (auto& [name, run] : runs) {
         run.first = start;
         start += run.second;
         run.second = 0;
     }
-    candidates_.resize(symbols.size());
-    for (const NamedSymbol& symbol : symbols) {
-        auto& run = runs_.find({symbol.name, symbol.nameHash})->second;
-        candidates_[run.first + run.second++] = symbol.candidate;
-    }
-    for (const auto& [name, run] : runs_)
+    candidates.resize(count);
+    for (const NamedSymbol& symbol : symbols)
+        if (mine(symbol)) {
+            auto& run = runs.find({symbol.name, symbol.nameHash})->second;
+            candidates[run.first + run.second++] = symbol.candidate;
+        }
+    for (const auto& [name, run] : runs)
         if (run.second > 1)
-            std::sort(candidates_.begin() + run.first, candidates_.begin() + run.first + run.second,
+            std::sort(candidates.begin() + run.first, candidates.begin() + run.first + run.second,
                       [](const NameCandidate& a, const NameCandidate& b) { return a.file < b.file; });
 }
 
 std::span<const NameCandidate> SymbolNameIndex::find(std::string_view name) const {
-    auto run = runs_.find({name, std::hash<std::string_view>{}(name)});
-    if (run == runs_.end())
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    const Part& part = parts_[hash % parts_.size()];
+    auto run = part.runs.find({name, hash});
+    if (run == part.runs.end())
         return {};
-    return std::span(candidates_).subspan(run->second.first, run->second.second);
+    return std::span(part.candidates).subspan(run->second.first, run->second.second);
+}
+
+std::size_t SymbolNameIndex::size() const {
+    std::size_t names = 0;
+    for (const Part& part : parts_)
+        names += part.runs.size();
+    return names;
 }
 
 const NameCandidate* resolveCalleeId(std::string_view calleeName, const ImportMap& imports,

@@ -6,6 +6,7 @@
 #include "ImpactGraph.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +34,9 @@ struct NamedSymbol {
 /// three parts. The views point into `id`.
 std::optional<NamedSymbol> namedSymbol(std::string_view id, Symbol& symbol);
 
+/// Runs task(0) to task(count - 1), at once where it can, and returns when all are done.
+using ParallelRun = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
 /// Symbol name → the symbols carrying it, ordered by file so that the rules that want a file
 /// exactly find it without scanning. Views point into the keys of the model's symbol map,
 /// which must outlive the index and keep its keys and entries.
@@ -41,11 +45,13 @@ public:
     explicit SymbolNameIndex(ProjectIR& model);
     /// From the entries of the model's symbols, each once, in any order.
     explicit SymbolNameIndex(std::vector<NamedSymbol> symbols);
+    /// The same, split by name into `parts` built by `run` at once.
+    SymbolNameIndex(const std::vector<NamedSymbol>& symbols, std::size_t parts, const ParallelRun& run);
 
     /// The symbols named `name`; empty when there are none.
     std::span<const NameCandidate> find(std::string_view name) const;
     /// The number of distinct names.
-    std::size_t size() const { return runs_.size(); }
+    std::size_t size() const;
 
 private:
     struct HashedName {
@@ -56,11 +62,17 @@ private:
     struct StoredHash {
         std::size_t operator()(const HashedName& name) const { return name.hash; }
     };
+    /// The names whose hash falls to it.
+    struct Part {
+        /// Every candidate once, those of one name side by side.
+        std::vector<NameCandidate> candidates;
+        /// Name → where its candidates start in `candidates` and how many there are.
+        std::unordered_map<HashedName, std::pair<std::uint32_t, std::uint32_t>, StoredHash> runs;
 
-    /// Every candidate once, those of one name side by side.
-    std::vector<NameCandidate> candidates_;
-    /// Name → where its candidates start in `candidates_` and how many there are.
-    std::unordered_map<HashedName, std::pair<std::uint32_t, std::uint32_t>, StoredHash> runs_;
+        void build(const std::vector<NamedSymbol>& symbols, std::size_t index, std::size_t parts);
+    };
+
+    std::vector<Part> parts_;
 };
 
 /// Everything before the last two ":"-separated parts of an id, or nothing with fewer than

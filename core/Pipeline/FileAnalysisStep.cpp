@@ -111,15 +111,15 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
                                      std::move(analysis.calls), std::move(analysis.diagnostics)};
     if (location)
         if (std::optional<std::string> bytes = ProjectCache::encodeRecord(*result.record)) {
-            result.stored = ProjectCache::saveBytes(*bytes, *location);
             result.recordDigest = ProbeLedger::digest(*bytes);
+            result.unwritten = UnwrittenRecord{std::move(*bytes), *location};
         }
     return result;
 }
 
 } // namespace
 
-FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context) {
+FileStepResult analyseForCache(const EnumeratedFile& file, const FileStepContext& context) {
     if (cancelled(context))
         throw SymbolScannerError::cancelled();
     try {
@@ -127,6 +127,23 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
     } catch (const std::bad_alloc&) {
         throw SymbolScannerError::analysisOutOfMemory(file.url);
     }
+}
+
+void writeRecord(FileStepResult& result) {
+    if (!result.unwritten)
+        return;
+    try {
+        result.stored = ProjectCache::saveBytes(result.unwritten->bytes, result.unwritten->location);
+    } catch (const std::exception&) {
+        result.stored = false;
+    }
+    result.unwritten.reset();
+}
+
+FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context) {
+    FileStepResult result = analyseForCache(file, context);
+    writeRecord(result);
+    return result;
 }
 
 } // namespace lanternmoth

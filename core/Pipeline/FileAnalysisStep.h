@@ -35,10 +35,16 @@ struct FileStepContext {
     ParseAdmission* parseAdmission = nullptr;
 };
 
+/// A fresh record's bytes, encoded and waiting to replace the file at `location`.
+struct UnwrittenRecord {
+    std::string bytes;
+    std::filesystem::path location;
+};
+
 struct FileStepResult {
     std::optional<CachedFileResult> record;
     /// False when the record could not be written to the cache (no cache folder, a failed
-    /// write): the linking pass then has to take it from memory.
+    /// write), or is not written yet: the linking pass then has to take it from memory.
     bool stored = false;
     /// True when the stored record was reused: its ledger entry holds as it is.
     bool reused = false;
@@ -46,11 +52,19 @@ struct FileStepResult {
     std::uint64_t recordDigest = 0;
     /// The existence answers a fresh analysis got.
     std::vector<PathProbe> probes;
+    /// Set by analyseForCache() for a fresh record the cache can take.
+    std::optional<UnwrittenRecord> unwritten;
 };
 
 /// Throws SymbolScannerError (cancelled, parseFailed: also when the parse outgrows the memory
 /// budget or the step runs out of memory), std::filesystem::filesystem_error when the file
 /// cannot be read, and ts::LanguageError when the grammar cannot be set.
 FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context);
+/// The same, except that a fresh record is left unwritten for writeRecord(), which another
+/// thread may run.
+FileStepResult analyseForCache(const EnumeratedFile& file, const FileStepContext& context);
+/// Writes the result's unwritten record, if any, and tells the result whether it is stored.
+/// Never throws.
+void writeRecord(FileStepResult& result);
 
 } // namespace lanternmoth

@@ -1,5 +1,8 @@
 #include "Pipeline/WorkerPool.h"
 
+#include <exception>
+#include <latch>
+
 namespace lanternmoth {
 
 WorkerPool::WorkerPool(std::size_t threads) {
@@ -20,6 +23,26 @@ void WorkerPool::post(std::function<void()> job) {
         jobs_.push_back(std::move(job));
     }
     jobAvailable_.notify_one();
+}
+
+void WorkerPool::runAll(std::size_t count, const std::function<void(std::size_t)>& task) {
+    std::latch done(static_cast<std::ptrdiff_t>(count));
+    std::mutex failureMutex;
+    std::exception_ptr failure;
+    for (std::size_t i = 0; i < count; ++i)
+        post([&, i] {
+            try {
+                task(i);
+            } catch (...) {
+                std::lock_guard lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            done.count_down();
+        });
+    done.wait();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void WorkerPool::workerLoop(std::stop_token stop) {

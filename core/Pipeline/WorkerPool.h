@@ -21,6 +21,11 @@ public:
 
     /// Jobs must not throw.
     void post(std::function<void()> job);
+    /// Runs task(0) to task(count - 1) on the pool's threads and waits for them all; then
+    /// rethrows the first exception a task threw. Not for the pool's own jobs, which would wait
+    /// for themselves.
+    void runAll(std::size_t count, const std::function<void(std::size_t)>& task);
+    std::size_t size() const { return threads_.size(); }
 
 private:
     void workerLoop(std::stop_token stop);

@@ -26,6 +26,14 @@ struct Recorder {
     }
 };
 
+/// A ring of files, each calling and importing the next.
+void writeCallRing(const fs::path& root, int files) {
+    for (int i = 0; i < files; ++i) {
+        const std::string next = "f" + std::to_string((i + 1) % files);
+        writeFile(root / ("f" + std::to_string(i) + ".py"), "import " + next + " " + next + ".py\ncall " + next + "\n");
+    }
+}
+
 class ScannerTest : public ::testing::Test {
 protected:
     ScopedTestHome home;
@@ -210,10 +218,7 @@ TEST_F(ScannerTest, WithoutACacheFolderEveryCallEdgeIsStillFound) {
 }
 
 TEST_F(ScannerTest, ACacheClearedBeforeLinkingLosesNoCallEdge) {
-    for (int i = 0; i < 40; ++i) {
-        const std::string next = "f" + std::to_string((i + 1) % 40);
-        writeFile(root / ("f" + std::to_string(i) + ".py"), "import " + next + " " + next + ".py\ncall " + next + "\n");
-    }
+    writeCallRing(root.path(), 40);
     const ProjectIR cold = scan();
     ASSERT_EQ(cold.symbols.at("f0.py:f0:function").refsOut, std::set<std::string>{"f1.py:f1:function"});
     ProjectCache::clearAll();
@@ -227,6 +232,54 @@ TEST_F(ScannerTest, ACacheClearedBeforeLinkingLosesNoCallEdge) {
     });
     ASSERT_TRUE(cleared);
     EXPECT_EQ(model.symbols, cold.symbols);
+}
+
+TEST_F(ScannerTest, RecordsThatCouldNotBeWrittenKeepTheirCallEdges) {
+    writeCallRing(root.path(), 60);
+    const ProjectIR cold = scan();
+    ProjectCache::clearAll();
+    const int before = plugin->analyses.load();
+    // From the first finished file on, every record write fails: the records folder is moved
+    // away and a file stands in its place. The records written before go with it, and are
+    // analysed again.
+    bool blocked = false;
+    fs::path moved;
+    const ProjectIR model = scanner.scanProject(root.path(), {}, 8, 4, std::nullopt, [&](const ScanProgress& p) {
+        if (p.phase == ScanPhase::parsing && !blocked) {
+            blocked = true;
+            const fs::path records = recordFile("f0.py").parent_path();
+            moved = records.string() + "-moved";
+            fs::rename(records, moved);
+            writeFile(records, "not a folder");
+        }
+    });
+    ASSERT_TRUE(blocked);
+    EXPECT_EQ(model.symbols, cold.symbols);
+    int written = 0;
+    for (const auto& entry : fs::directory_iterator(moved))
+        written += entry.path().filename().string().find(".tmp-") == std::string::npos;
+    // Linking took the calls of the unwritten records from memory, not from a second analysis.
+    EXPECT_EQ(plugin->analyses.load() - before, 60 + written);
+}
+
+TEST_F(ScannerTest, ACancelWhileRecordsAreWrittenLeavesACacheTheNextScanTrusts) {
+    writeCallRing(root.path(), 80);
+    const ProjectIR cold = scan();
+    ProjectCache::clearAll();
+    std::atomic<bool> cancelled = false;
+    auto progress = [&](const ScanProgress& p) {
+        if (p.phase == ScanPhase::parsing && p.processed == 20) cancelled = true;
+    };
+    EXPECT_THROW(scanner.scanProject(root.path(), {}, 16, 4, std::nullopt, progress, [&] { return cancelled.load(); }),
+                 SymbolScannerError);
+    ASSERT_TRUE(cancelled);
+    // Every write handed to the writer ended before the scan did: no temporary is left behind.
+    for (const auto& entry : fs::directory_iterator(recordFile("f0.py").parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    const int before = plugin->analyses.load();
+    EXPECT_EQ(scan().symbols, cold.symbols);
+    // The records stored before the cancel are reused, not analysed again.
+    EXPECT_LT(plugin->analyses.load() - before, 80 - 20);
 }
 
 TEST_F(ScannerTest, DiagnosticsComeOutSortedWhateverTheFinishingOrder) {
