@@ -178,7 +178,14 @@ int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
     ContentView window(store);
     ProceedingDialogs dialogs;
     store.setDialogs(&dialogs);
-    window.show();
+    {
+        // Opening the window makes its first frames and the graph's programs; the scan's
+        // figures below start once it is open.
+        GapMeter opening;
+        window.show();
+        settle(300);
+        out << std::fixed << std::setprecision(1) << "open longest event-loop gap ms: " << opening.longestMs() << '\n';
+    }
 
     const QString root = QString::fromStdString(std::filesystem::absolute(options.folder).string());
     print(out, "cold", timeScan(store, root));
