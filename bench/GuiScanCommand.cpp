@@ -34,6 +34,8 @@ public:
 struct LoopFigures {
     double seconds = 0;
     double longestGapMs = 0;
+    /// The longest of the gaps that end once the result is in: publishing and the first frames.
+    double publishGapMs = 0;
     int progressUpdates = 0;
 };
 
@@ -47,8 +49,17 @@ LoopFigures timeScan(ProjectStore& store, const QString& root) {
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
     ticker.setInterval(1);
+    // The gap the result arrives in ends after the scan's state has changed: it counts as
+    // publishing.
+    bool published = false;
+    const auto finished = QObject::connect(&store, &ProjectStore::scanStateChanged, [&] {
+        published = store.scanState().kind != ProjectStore::ScanState::Kind::indexing;
+    });
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        figures.longestGapMs = std::max(figures.longestGapMs, sinceTurn.nsecsElapsed() / 1e6);
+        const double gapMs = sinceTurn.nsecsElapsed() / 1e6;
+        figures.longestGapMs = std::max(figures.longestGapMs, gapMs);
+        if (published)
+            figures.publishGapMs = std::max(figures.publishGapMs, gapMs);
         sinceTurn.restart();
     });
     clock.start();
@@ -65,8 +76,10 @@ LoopFigures timeScan(ProjectStore& store, const QString& root) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
     // A gap that outlasts the settling is still open here: it counts too.
     figures.longestGapMs = std::max(figures.longestGapMs, sinceTurn.nsecsElapsed() / 1e6);
+    figures.publishGapMs = std::max(figures.publishGapMs, sinceTurn.nsecsElapsed() / 1e6);
     ticker.stop();
     QObject::disconnect(progress);
+    QObject::disconnect(finished);
     return figures;
 }
 
@@ -163,6 +176,7 @@ void browse(ProjectStore& store, ContentView& window, const char* name, std::ost
 void print(std::ostream& out, const char* name, const LoopFigures& f) {
     out << std::fixed << std::setprecision(3) << name << " seconds: " << f.seconds << '\n'
         << std::setprecision(1) << name << " longest event-loop gap ms: " << f.longestGapMs << '\n'
+        << name << " publish longest event-loop gap ms: " << f.publishGapMs << '\n'
         << name << " progress updates: " << f.progressUpdates << '\n';
 }
 
@@ -178,7 +192,14 @@ int runGuiScanCommand(const BenchOptions& options, std::ostream& out) {
     ContentView window(store);
     ProceedingDialogs dialogs;
     store.setDialogs(&dialogs);
-    window.show();
+    {
+        // Opening the window makes its first frames and the graph's programs; the scan's
+        // figures below start once it is open.
+        GapMeter opening;
+        window.show();
+        settle(300);
+        out << std::fixed << std::setprecision(1) << "open longest event-loop gap ms: " << opening.longestMs() << '\n';
+    }
 
     const QString root = QString::fromStdString(std::filesystem::absolute(options.folder).string());
     print(out, "cold", timeScan(store, root));

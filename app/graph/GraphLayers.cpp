@@ -23,8 +23,9 @@ namespace {
 constexpr double animatingFillMs = 6;
 constexpr double restingFillMs = 10;
 constexpr int fillPartMin = 50;
-/// The first part at rest, before any part has shown how fast parts are drawn.
-constexpr int firstFillPart = 4000;
+/// The first part at rest, before any part has shown how fast parts are drawn: about the
+/// resting time at the node rate measured on software OpenGL (some 45 nodes a millisecond).
+constexpr int firstFillPart = 500;
 constexpr int fillPartMax = 200000;
 
 double farthest(QPointF shift) { return std::max(std::abs(shift.x()), std::abs(shift.y())); }
@@ -41,6 +42,7 @@ void GraphLayers::initialize(QSize viewSize, double devicePixelRatio) {
     renderer_ = std::make_unique<GraphRenderer>();
     renderer_->initialize();
     renderer_->resize(viewSize, devicePixelRatio);
+    renderer_->prepareDrawing();
 }
 
 void GraphLayers::resize(QSize viewSize, double devicePixelRatio) {

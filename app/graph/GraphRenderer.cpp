@@ -180,6 +180,20 @@ void GraphRenderer::resize(QSize viewSize, double devicePixelRatio) {
     composed_ = std::make_unique<QOpenGLFramebufferObject>(pixels(QSizeF(viewSize)));
 }
 
+void GraphRenderer::prepareDrawing() {
+    // Software OpenGL compiles a program's drawing code on its first draw, about 10 ms for
+    // each of the two. Paid here, as the view is made, rather than in the frame that first shows
+    // a model, which is the one frame of a large model that is heavy already.
+    const QPointF away(-1e6, -1e6);
+    EdgeMesh mesh;
+    mesh.addTriangle({away, away + QPointF(1, 0), away + QPointF(0, 1)}, Qt::transparent);
+    addToEdgeLayer(mesh);
+    NodeInstance node;
+    node.center = away;
+    addToNodeLayer({node});
+    finish();
+}
+
 void GraphRenderer::clearEdgeLayer(const QColor& background) {
     edgeLayer_->bind();
     glViewport(0, 0, edgeLayer_->width(), edgeLayer_->height());

@@ -32,6 +32,9 @@ public:
     void initialize();
     /// The view's size in points and its device pixel ratio; layers are made again.
     void resize(QSize viewSize, double devicePixelRatio);
+    /// Draws an edge and a node outside both layers, which change no pixel, so that the
+    /// programs' first draws are paid for here. Call after `resize`.
+    void prepareDrawing();
     /// How far past each side of the view the layers reach, in points.
     double layerMargin() const { return margin_; }
 
