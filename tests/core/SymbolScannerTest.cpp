@@ -278,8 +278,9 @@ TEST_F(ScannerTest, ACancelWhileRecordsAreWrittenLeavesACacheTheNextScanTrusts) 
         EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
     const int before = plugin->analyses.load();
     EXPECT_EQ(scan().symbols, cold.symbols);
-    // The records stored before the cancel are reused, not analysed again.
-    EXPECT_LT(plugin->analyses.load() - before, 80 - 20);
+    // The records of the 20 files reported before the cancel are on disk and reused, not
+    // analysed again; writes still in flight at the cancel may or may not have landed.
+    EXPECT_LE(plugin->analyses.load() - before, 80 - 20);
 }
 
 TEST_F(ScannerTest, DiagnosticsComeOutSortedWhateverTheFinishingOrder) {
