@@ -1,7 +1,6 @@
 #include "sidebar/SymbolListFilter.h"
 
-#include "Support/BackgroundDisposal.h"
-#include "support/GuiThread.h"
+#include "support/NewestResult.h"
 
 #include <algorithm>
 
@@ -24,28 +23,22 @@ SymbolListRowSet SymbolListFilter::compute(const std::shared_ptr<const ProjectIR
 
 void SymbolListFilter::request(std::shared_ptr<const ProjectIR> model, std::shared_ptr<const SortedSymbols> sorted,
                                SymbolListQuery query) {
-    const std::uint64_t ticket = requests_.issue();
     if (!model || model->symbols.size() <= inlineLimit) {
+        requests_.dropAll();
         pending_ = false;
         emit rowsReady(compute(model, sorted, query));
         return;
     }
     pending_ = true;
-    worker_.start([this, ticket, model = std::move(model), sorted = std::move(sorted), query = std::move(query)] {
-        if (!requests_.isNewest(ticket))
-            return;
-        SymbolListRowSet rows = compute(model, sorted, query);
-        postTo(this, [this, ticket, rows = std::move(rows)]() mutable {
-            assertGuiThread();
-            if (!requests_.isNewest(ticket)) {
-                // Rows nobody shows can be as large as any: they are freed off the GUI thread too.
-                disposeInBackground([rows = std::move(rows)] {});
-                return;
-            }
+    runForNewest(
+        worker_, requests_, this,
+        [model = std::move(model), sorted = std::move(sorted), query = std::move(query)] {
+            return compute(model, sorted, query);
+        },
+        [this](SymbolListRowSet rows) {
             pending_ = false;
             emit rowsReady(rows);
         });
-    });
 }
 
 } // namespace lanternmoth

@@ -1,32 +1,15 @@
 #include "store/BaselineComparison.h"
 
-#include "Support/BackgroundDisposal.h"
 #include "store/BaselineFile.h"
-#include "support/GuiThread.h"
+#include "support/NewestResult.h"
 
 #include <new>
 
 namespace lanternmoth {
 
-template <typename Work, typename Apply>
-void BaselineComparison::run(RequestTickets& tickets, Work work, Apply apply) {
-    const std::uint64_t ticket = tickets.issue();
-    jobs_.start([this, &tickets, ticket, work = std::move(work), apply = std::move(apply)] {
-        if (!tickets.isNewest(ticket))
-            return;
-        postTo(this, [&tickets, ticket, outcome = work(), apply]() mutable {
-            assertGuiThread();
-            if (tickets.isNewest(ticket))
-                apply(std::move(outcome));
-            else // a diff of two large models takes a while to free, too
-                disposeInBackground([outcome = std::move(outcome)] {});
-        });
-    });
-}
-
 void BaselineComparison::load(const QString& filePath, std::shared_ptr<const ProjectIR> model) {
-    run(
-        loads_,
+    runForNewest(
+        jobs_, loads_, this,
         [filePath, model = std::move(model)] {
             Loaded outcome{nullptr, model, std::nullopt, {}};
             try {
@@ -47,8 +30,8 @@ void BaselineComparison::load(const QString& filePath, std::shared_ptr<const Pro
 // program on a worker thread.
 
 void BaselineComparison::compare(std::shared_ptr<const ProjectIR> baseline, std::shared_ptr<const ProjectIR> model) {
-    run(
-        comparisons_,
+    runForNewest(
+        jobs_, comparisons_, this,
         [baseline = std::move(baseline), model = std::move(model)]() -> std::optional<Compared> {
             try {
                 return Compared{baseline, model, ModelDiff::of(*baseline, *model)};
@@ -64,8 +47,8 @@ void BaselineComparison::compare(std::shared_ptr<const ProjectIR> baseline, std:
 
 void BaselineComparison::count(std::string symbolId, std::shared_ptr<const ProjectIR> baseline,
                                std::shared_ptr<const ProjectIR> model, std::int64_t maxDepth) {
-    run(
-        counts_,
+    runForNewest(
+        jobs_, counts_, this,
         [symbolId = std::move(symbolId), baseline = std::move(baseline), model = std::move(model),
          maxDepth]() -> std::optional<std::vector<LevelCounts>> {
             try {

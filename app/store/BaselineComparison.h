@@ -75,11 +75,6 @@ public:
     BackgroundJobs& jobs() { return jobs_; }
 
 private:
-    /// Runs `work` on a thread of its own and hands its outcome to `apply` on the GUI thread
-    /// while `ticket` is still the newest of `tickets`; a request already stale does no work.
-    template <typename Work, typename Apply>
-    void run(RequestTickets& tickets, Work work, Apply apply);
-
     const Handlers handlers_;
     RequestTickets loads_;
     RequestTickets comparisons_;
