@@ -139,6 +139,12 @@ public:
 
     ProjectIR run(const SymbolScanner& scanner, const LanternmothConfig& config, std::int64_t batchSize,
                   std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount) {
+        // Compiling a plugin's queries takes longer than analysing many files, and every worker
+        // would wait for it at its first file; it goes on while the files are counted and the
+        // cache is readied. A failure here leaves the compile to the first analysis.
+        std::vector<std::future<void>> prepared;
+        for (const PluginPtr& plugin : active_)
+            prepared.push_back(std::async(std::launch::async, [plugin] { plugin->prepare(); }));
         total_ = knownFileCount ? *knownFileCount : scanner.countSourceFiles(root_, config, isCancelled_);
         report(ScanPhase::discoveringFiles, 0, std::nullopt);
 
@@ -334,13 +340,15 @@ private:
         };
         const SymbolNameIndex nameIndex(namedSymbols_, parts, onThePool);
         namedSymbols_ = {};
-        CallEdges edges;
         PluginByExt pluginByExt = makePluginByExt(active_);
         std::int64_t linked = 0;
         std::vector<EnumeratedFile> chunk;
         // Records are read, decoded and turned into call edges on the workers, a few chunks
         // ahead of the walk, so that they do not wait while this thread takes in a chunk; the
-        // model changes, and every report is sent, on this thread in walk order.
+        // model changes, and every report is sent, on this thread in walk order. The edges go
+        // into the callers' and callees' sets here rather than on the workers: sets filled there
+        // come from their allocator arenas, which left the cold scan of 20,000 files holding
+        // 8-10 MiB more at its peak. The workers only look symbols up meanwhile, never at the sets.
         std::deque<std::unique_ptr<EdgeGathering>> inWork;
         auto finishOldest = [&] {
             EdgeGathering& oldest = *inWork.front();
@@ -348,7 +356,7 @@ private:
             for (std::size_t i = 0; i < oldest.files.size(); ++i) {
                 ++linked;
                 report(ScanPhase::linking, linked, oldest.files[i].relPath);
-                edges.append(std::move(oldest.edges[i]));
+                oldest.edges[i].addTo();
                 if (linked % kLinkYieldInterval == 0)
                     std::this_thread::yield();
             }
@@ -372,9 +380,6 @@ private:
             startChunk();
         while (!inWork.empty())
             finishOldest();
-        // Here rather than on the workers: sets filled there come from their allocator arenas,
-        // which left the cold scan of 20,000 files holding 8-10 MiB more at its peak.
-        edges.addTo();
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);

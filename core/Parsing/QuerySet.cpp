@@ -7,24 +7,42 @@ namespace lanternmoth::ts {
 
 QuerySet::QuerySet(const TSLanguage* language, const std::vector<std::string_view>& sources) {
     std::string all;
-    for (std::string_view source : sources)
+    std::vector<uint32_t> sourceStarts;
+    for (std::string_view source : sources) {
+        // The compiler counts the blanks after a pattern as its own; those before the next
+        // source would make it look as if it ran on into that source.
+        source.remove_prefix(std::min(source.find_first_not_of(" \t\r\n"), source.size()));
+        sourceStarts.push_back(static_cast<uint32_t>(all.size()));
         (all += source) += '\n';
-    combined_ = Query::compile(language, all);
-    if (combined_) {
-        // Pattern counts come from compiling each query alone; the combined query numbers its
-        // patterns in the same order.
-        firstPattern_.push_back(0);
-        for (std::string_view source : sources) {
-            std::optional<Query> alone = Query::compile(language, source);
-            firstPattern_.push_back(firstPattern_.back() + (alone ? ts_query_pattern_count(alone->get()) : 0));
-        }
-        if (firstPattern_.back() == ts_query_pattern_count(combined_->get()))
-            return;
-        combined_.reset();
-        firstPattern_.clear();
     }
+    combined_ = Query::compile(language, all);
+    if (combined_ && numberPatternsBySource(sourceStarts))
+        return;
+    combined_.reset();
+    firstPattern_.clear();
     for (std::string_view source : sources)
         separate_.push_back(Query::compile(language, source));
+}
+
+bool QuerySet::numberPatternsBySource(const std::vector<uint32_t>& sourceStarts) {
+    // The combined query numbers its patterns in the order of the text, so the patterns of one
+    // source follow each other; which source a pattern came from is told by where it starts.
+    // Compiling each source again to count its patterns would cost twice the compile, which is
+    // a large part of a small project's scan. A pattern that runs across two sources (one left
+    // a parenthesis open that the next closed) means the sources do not each compile alone; a
+    // source that opens with a comment looks the same, and runs in passes of its own too.
+    const TSQuery* query = combined_->get();
+    const uint32_t patterns = ts_query_pattern_count(query);
+    firstPattern_.assign(1, 0);
+    uint32_t pattern = 0;
+    for (std::size_t source = 0; source < sourceStarts.size(); ++source) {
+        const uint32_t end = source + 1 < sourceStarts.size() ? sourceStarts[source + 1] : UINT32_MAX;
+        for (; pattern < patterns && ts_query_start_byte_for_pattern(query, pattern) < end; ++pattern)
+            if (ts_query_end_byte_for_pattern(query, pattern) > end)
+                return false;
+        firstPattern_.push_back(pattern);
+    }
+    return pattern == patterns;
 }
 
 bool QuerySet::available(std::size_t index) const {

@@ -33,6 +33,10 @@ public:
     bool forEachMatch(const TSTree* tree, const StopCheck* stop, const Handler& handle) const;
 
 private:
+    /// Fills `firstPattern_` from where each pattern of the combined query starts; false when
+    /// some pattern is made of more than one source.
+    bool numberPatternsBySource(const std::vector<uint32_t>& sourceStarts);
+
     std::optional<Query> combined_;
     /// Of the combined query: the first pattern index of each query, and the end.
     std::vector<unsigned> firstPattern_;

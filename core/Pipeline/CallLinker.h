@@ -83,7 +83,7 @@ std::optional<std::string_view> symbolFilePath(std::string_view id);
 const NameCandidate* resolveCalleeId(std::string_view calleeName, const ImportMap& imports,
                                      std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex);
 
-/// Call edges gathered over a linking pass and put into the model at once. The views and
+/// Call edges gathered for one file or more and put into the model together. The views and
 /// symbols must be those of the model's entries, which must stay until addTo().
 class CallEdges {
 public:

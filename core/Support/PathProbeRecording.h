@@ -3,7 +3,9 @@
 // what it found stays right exactly as long as every one of those answers stays the same.
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace lanternmoth {
@@ -16,8 +18,8 @@ struct PathProbe {
     bool operator==(const PathProbe&) const = default;
 };
 
-/// While one is alive on a thread, every pathExists() answer on that thread is noted in it.
-/// One at a time per thread.
+/// While one is alive on a thread, every pathExists() answer on that thread is noted in it, and
+/// the first answer for a path stands for every later question about it. One at a time per thread.
 class PathProbeRecording {
 public:
     PathProbeRecording();
@@ -30,9 +32,12 @@ public:
 
     /// Notes one answer in the thread's recording, if it has one.
     static void note(const std::filesystem::path& path, bool exists);
+    /// The answer the thread's recording holds for `path`, if any.
+    static std::optional<bool> answerFor(const std::filesystem::path& path);
 
 private:
     std::vector<PathProbe> probes_;
+    std::unordered_map<std::string, bool> answers_;
 };
 
 } // namespace lanternmoth

@@ -1,6 +1,7 @@
 #include "Resolution/JSImportResolution.h"
 
 #include "Resolution/TSConfigResolver.h"
+#include "Support/PathProbeRecording.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,27 @@ TEST(JSImportResolution, BareSpecifiersGoThroughTheConfiguration) {
                      "Could not resolve '@/lib/missing' \u2192 No paths mapping found in tsconfig.json"));
     EXPECT_EQ(resolveFrom(root, "'lodash/fp'", &*tsconfig),
               failed(Reason::externalModule, "lodash/fp", "Module 'lodash/fp' is external (not scanned)"));
+}
+
+TEST(JSImportResolution, OneAnalysisAsksAboutEachPathOnceAndNotesEveryQuestion) {
+    TempDir root;
+    std::vector<PathProbe> firstAnalysis;
+    {
+        PathProbeRecording recording;
+        EXPECT_FALSE(resolveFrom(root, "'./util'").resolved);
+        // Made while the analysis runs: it keeps the answer it started with, as a file's imports
+        // must agree with each other.
+        writeFile(root / "src/app/util.ts", "");
+        EXPECT_FALSE(resolveFrom(root, "'./util'").resolved);
+        firstAnalysis = recording.take();
+    }
+    // Every question stays in the record of what the analysis depended on, answered alike.
+    ASSERT_EQ(firstAnalysis.size(), 16u);
+    for (std::size_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(firstAnalysis[i], firstAnalysis[i + 8]) << i;
+        EXPECT_FALSE(firstAnalysis[i].exists) << i;
+    }
+    PathProbeRecording nextAnalysis;
+    EXPECT_EQ(resolveFrom(root, "'./util'"), resolvedTo("src/app/util.ts"));
+    EXPECT_EQ(nextAnalysis.take(), (std::vector<PathProbe>{{root / "src/app/util.ts", true}}));
 }

@@ -105,9 +105,12 @@ TEST(TreeSitterQuerySet, OnePassHandsEachQueryTheMatchesOfItsOwnPass) {
     };
     std::vector<std::string_view> withBroken = JSFamilyPlugin::querySources();
     withBroken.insert(withBroken.begin() + 1, "(no_such_node) @x");
+    // Neither half compiles alone, though the two do when joined.
+    const std::vector<std::string_view> halves = {"(call_expression", "\n  function: (identifier) @callee) @call"};
     for (const Case& c : {Case{tree_sitter_tsx(), JSFamilyPlugin::querySources(), kTsx, true},
                           Case{tree_sitter_python(), PythonPlugin::querySources(), kPython, true},
-                          Case{tree_sitter_tsx(), withBroken, kTsx, false}}) {
+                          Case{tree_sitter_tsx(), withBroken, kTsx, false},
+                          Case{tree_sitter_tsx(), halves, kTsx, false}}) {
         ts::Parser parser;
         parser.setLanguage(c.language);
         ts::TreePtr tree = parser.parseUtf16(c.text);
