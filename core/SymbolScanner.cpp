@@ -20,6 +20,7 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace lanternmoth {
@@ -141,10 +142,15 @@ public:
                   std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount) {
         // Compiling a plugin's queries takes longer than analysing many files, and every worker
         // would wait for it at its first file; it goes on while the files are counted and the
-        // cache is readied. A failure here leaves the compile to the first analysis.
+        // cache is readied. A failure here (no thread to be had, no memory for the compile)
+        // leaves the compile to the first analysis.
         std::vector<std::future<void>> prepared;
-        for (const PluginPtr& plugin : active_)
-            prepared.push_back(std::async(std::launch::async, [plugin] { plugin->prepare(); }));
+        for (const PluginPtr& plugin : active_) {
+            try {
+                prepared.push_back(std::async(std::launch::async, [plugin] { plugin->prepare(); }));
+            } catch (const std::system_error&) {
+            }
+        }
         total_ = knownFileCount ? *knownFileCount : scanner.countSourceFiles(root_, config, isCancelled_);
         report(ScanPhase::discoveringFiles, 0, std::nullopt);
 
