@@ -49,11 +49,16 @@ void addRecent(const QString& folderPath) {
     if (path.isEmpty())
         return;
     const QString normalized = path.normalized(QString::NormalizationForm_C);
-    QStringList list = storedList();
+    const QStringList stored = storedList();
+    QStringList list = stored;
     list.removeIf([&](const QString& entry) { return entry.normalized(QString::NormalizationForm_C) == normalized; });
     list.prepend(path);
     if (list.size() > maxRecents)
         list.resize(maxRecents);
+    // Every scan adds its folder, and a re-scan of the newest one changes nothing: writing the
+    // settings file anyway waits for the disk on the GUI thread (tens of milliseconds at times).
+    if (list == stored)
+        return;
     PreferencesManager::setValue(SettingsKey::recentProjects, list);
 }
 

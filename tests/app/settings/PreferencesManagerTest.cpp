@@ -192,6 +192,20 @@ TEST_F(PreferencesManagerTest, RecentsAreStandardizedNewestFirstAndCapped) {
     EXPECT_FALSE(QSettings().contains(SettingsKey::recentProjects));
 }
 
+TEST_F(PreferencesManagerTest, ScanningTheNewestRecentAgainWritesNothing) {
+    RecentProjectsManager::addRecent(QStringLiteral("/p/old"));
+    RecentProjectsManager::addRecent(QStringLiteral("/p/new"));
+    QStringList written;
+    auto connection = QObject::connect(&PreferencesManager::notifier(), &SettingsNotifier::changed,
+                                       [&](const QString& key) { written << key; });
+    RecentProjectsManager::addRecent(QStringLiteral("/p/new/"));
+    EXPECT_TRUE(written.isEmpty());
+    RecentProjectsManager::addRecent(QStringLiteral("/p/old"));
+    QObject::disconnect(connection);
+    EXPECT_EQ(written, QStringList{SettingsKey::recentProjects});
+    EXPECT_EQ(RecentProjectsManager::getRecents(), QStringList({"/p/old", "/p/new"}));
+}
+
 TEST_F(PreferencesManagerTest, RecentsSurviveTheSettingsFileRoundTrip) {
     // One entry comes back from the file as a plain text, not a list.
     RecentProjectsManager::addRecent(QStringLiteral("/only/one"));
