@@ -95,8 +95,7 @@ TEST(JSImportResolution, OneAnalysisAsksAboutEachPathOnceAndNotesEveryQuestion) 
     {
         PathProbeRecording recording;
         EXPECT_FALSE(resolveFrom(root, "'./util'").resolved);
-        // Made while the analysis runs: it keeps the answer it started with, as a file's imports
-        // must agree with each other.
+        // Made while the analysis runs: asked again, the path keeps the answer it had.
         writeFile(root / "src/app/util.ts", "");
         EXPECT_FALSE(resolveFrom(root, "'./util'").resolved);
         firstAnalysis = recording.take();
