@@ -20,7 +20,6 @@
 #include <future>
 #include <latch>
 #include <memory>
-#include <system_error>
 #include <thread>
 
 namespace lanternmoth {
@@ -140,17 +139,21 @@ public:
 
     ProjectIR run(const SymbolScanner& scanner, const LanternmothConfig& config, std::int64_t batchSize,
                   std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount) {
+        // Read before the scan's own threads take their stacks and heaps, which the parses'
+        // budget leaves to them.
+        const MemoryBounds memory = MemoryBounds::ofThisProcess();
+        const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
+        WorkerPool pool(static_cast<std::size_t>(permits));
         // Compiling a plugin's queries takes longer than analysing many files, and every worker
-        // would wait for it at its first file; it goes on while the files are counted and the
-        // cache is readied. A failure here (no thread to be had, no memory for the compile)
-        // leaves the compile to the first analysis.
-        std::vector<std::future<void>> prepared;
-        for (const PluginPtr& plugin : active_) {
-            try {
-                prepared.push_back(std::async(std::launch::async, [plugin] { plugin->prepare(); }));
-            } catch (const std::system_error&) {
-            }
-        }
+        // would wait for it at its first file: the workers do it while the files are counted and
+        // the cache is readied. A compile that fails here is left to the first analysis.
+        for (const PluginPtr& plugin : active_)
+            pool.post([plugin] {
+                try {
+                    plugin->prepare();
+                } catch (...) {
+                }
+            });
         total_ = knownFileCount ? *knownFileCount : scanner.countSourceFiles(root_, config, isCancelled_);
         report(ScanPhase::discoveringFiles, 0, std::nullopt);
 
@@ -166,12 +169,10 @@ public:
         }
         ProbeAnswers probeAnswers(storedProbes_, root_);
 
-        const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
-        ParseAdmission parseAdmission(parseMemoryBudget(MemoryBounds::ofThisProcess()));
+        ParseAdmission parseAdmission(parseMemoryBudget(memory));
         FileStepContext context{root_,        recordsFolder_, &pluginByExt,  tsconfig ? &*tsconfig : nullptr,
                                 isCancelled_, &storedProbes_, &probeAnswers, &parseAdmission};
-        WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
         try {
             walkAndAnalyse(runner, pluginByExt, batchSize);
