@@ -139,21 +139,6 @@ public:
 
     ProjectIR run(const SymbolScanner& scanner, const LanternmothConfig& config, std::int64_t batchSize,
                   std::int64_t maxConcurrentParses, std::optional<std::int64_t> knownFileCount) {
-        // Read before the scan's own threads take their stacks and heaps, which the parses'
-        // budget leaves to them.
-        const MemoryBounds memory = MemoryBounds::ofThisProcess();
-        const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
-        WorkerPool pool(static_cast<std::size_t>(permits));
-        // Compiling a plugin's queries takes longer than analysing many files, and every worker
-        // would wait for it at its first file: the workers do it while the files are counted and
-        // the cache is readied. A compile that fails here is left to the first analysis.
-        for (const PluginPtr& plugin : active_)
-            pool.post([plugin] {
-                try {
-                    plugin->prepare();
-                } catch (...) {
-                }
-            });
         total_ = knownFileCount ? *knownFileCount : scanner.countSourceFiles(root_, config, isCancelled_);
         report(ScanPhase::discoveringFiles, 0, std::nullopt);
 
@@ -169,10 +154,12 @@ public:
         }
         ProbeAnswers probeAnswers(storedProbes_, root_);
 
+        const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
-        ParseAdmission parseAdmission(parseMemoryBudget(memory));
+        ParseAdmission parseAdmission(parseMemoryBudget(MemoryBounds::ofThisProcess()));
         FileStepContext context{root_,        recordsFolder_, &pluginByExt,  tsconfig ? &*tsconfig : nullptr,
                                 isCancelled_, &storedProbes_, &probeAnswers, &parseAdmission};
+        WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
         try {
             walkAndAnalyse(runner, pluginByExt, batchSize);

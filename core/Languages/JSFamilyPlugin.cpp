@@ -226,8 +226,6 @@ std::vector<std::string_view> JSFamilyPlugin::querySources() {
     return {kDeclarationQuery, kArrowFunctionQuery, kImportQuery, kCallQuery, kScopeQuery};
 }
 
-void JSFamilyPlugin::prepare() const { static_cast<void>(captures()); }
-
 FileAnalysisResult JSFamilyPlugin::analyzeFile(const AnalysisInput& input) const {
     if (!input.tree)
         return {};

@@ -16,7 +16,6 @@ public:
     /// The TSX grammar for every extension: it is a superset that also reads JSX in plain .js files.
     const TSLanguage* language(std::string_view fileExtension) const override;
     FileAnalysisResult analyzeFile(const AnalysisInput& input) const override;
-    void prepare() const override;
 
     /// The exact query texts the analysis compiles, for tools that time the query work alone.
     static std::vector<std::string_view> querySources();

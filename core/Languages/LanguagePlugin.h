@@ -51,9 +51,6 @@ public:
     virtual const TSLanguage* language(std::string_view fileExtension) const = 0;
     /// Never throws and never waits.
     virtual FileAnalysisResult analyzeFile(const AnalysisInput& input) const = 0;
-    /// Makes ready now what the first analysis would otherwise make (compiled queries), so
-    /// that a scan can have it done while it walks the tree. May be called from any thread.
-    virtual void prepare() const {}
 };
 
 } // namespace lanternmoth

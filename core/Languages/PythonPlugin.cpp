@@ -119,8 +119,6 @@ std::vector<std::string_view> PythonPlugin::querySources() {
     return {kDeclarationQuery, kCallQuery, kScopeQuery};
 }
 
-void PythonPlugin::prepare() const { static_cast<void>(captures()); }
-
 FileAnalysisResult PythonPlugin::analyzeFile(const AnalysisInput& input) const {
     FileAnalysisResult result;
     if (!input.tree)

@@ -15,7 +15,6 @@ public:
     std::vector<std::string> fileExtensions() const override { return {"py"}; }
     const TSLanguage* language(std::string_view fileExtension) const override;
     FileAnalysisResult analyzeFile(const AnalysisInput& input) const override;
-    void prepare() const override;
 
     /// The exact query texts the analysis compiles, for tools that time the query work alone.
     static std::vector<std::string_view> querySources();
