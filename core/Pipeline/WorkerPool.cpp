@@ -18,10 +18,11 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::post(std::function<void()> job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
+    // Notified under the lock: once the job is taken it may be what lets its owner destroy
+    // this pool (the last outcome of a batch, handed back), so nothing may touch the condition
+    // variable after the lock is let go.
+    std::lock_guard lock(mutex_);
+    jobs_.push_back(std::move(job));
     jobAvailable_.notify_one();
 }
 
