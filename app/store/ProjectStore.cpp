@@ -99,27 +99,21 @@ void ProjectStore::setRecentProjects(QStringList recents) {
 
 void ProjectStore::setDiff(std::optional<ModelDiff> diff) {
     baselineComparison_.dropComparison();
-    const bool same = diff ? diffResult_ && diff->result == *diffResult_ : !diffResult_;
     // Freeing a diff of a large model takes a while: the disposal thread frees the one let go.
-    struct Retired {
-        std::optional<ProjectDiffResult> result;
-        std::unordered_set<ProjectDiffResult::Edge> addedEdges;
-    } retired;
-    if (same) {
+    if (diff ? diffResult_ && diff->result == *diffResult_ : !diffResult_) {
         if (diff)
-            retired = {std::move(diff->result), std::move(diff->addedEdges)};
-    } else {
-        retired = {std::exchange(diffResult_, std::nullopt), std::move(diffAddedEdges_)};
-        diffAddedEdges_.clear();
-        if (diff) {
-            diffResult_ = std::move(diff->result);
-            diffAddedEdges_ = std::move(diff->addedEdges);
-        }
+            disposeInBackground([diff = std::move(*diff)] {});
+        return;
     }
-    if (retired.result || !retired.addedEdges.empty())
-        disposeInBackground([retired = std::move(retired)] {});
-    if (!same)
-        emit diffResultChanged();
+    if (diffResult_)
+        disposeInBackground([old = ModelDiff{std::move(*diffResult_), std::move(diffAddedEdges_)}] {});
+    diffResult_.reset();
+    diffAddedEdges_.clear();
+    if (diff) {
+        diffResult_ = std::move(diff->result);
+        diffAddedEdges_ = std::move(diff->addedEdges);
+    }
+    emit diffResultChanged();
 }
 
 void ProjectStore::setDeltaCounts(std::vector<LevelCounts> counts) {

@@ -122,7 +122,6 @@ BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
         outcome.result = analyseForCache(outcome.file, context_);
         if (auto& record = outcome.result.record)
             outcome.symbols = modelEntries(record->symbols);
-        dropWhatLinkingRereads(outcome.result);
     } catch (...) {
         outcome.error = std::current_exception();
     }
