@@ -52,11 +52,8 @@ std::string relativePath(const fs::path& entry, const fs::path& root) {
 }
 
 bool pathExists(const fs::path& path) {
-    // A file's imports name the same module again and again (once per imported name); its
-    // analysis asks the file system once, and each question is still noted as asked.
-    std::optional<bool> known = PathProbeRecording::answerFor(path);
     struct stat info {};
-    const bool exists = known ? *known : statPath(path.native(), info, /*followLinks=*/false);
+    const bool exists = statPath(path.native(), info, /*followLinks=*/false);
     PathProbeRecording::note(path, exists);
     return exists;
 }

@@ -89,24 +89,14 @@ TEST(JSImportResolution, BareSpecifiersGoThroughTheConfiguration) {
               failed(Reason::externalModule, "lodash/fp", "Module 'lodash/fp' is external (not scanned)"));
 }
 
-TEST(JSImportResolution, OneAnalysisAsksAboutEachPathOnceAndNotesEveryQuestion) {
+TEST(JSImportResolution, EveryResolutionAsksTheFileSystemAfresh) {
     TempDir root;
-    std::vector<PathProbe> firstAnalysis;
-    {
-        PathProbeRecording recording;
-        EXPECT_FALSE(resolveFrom(root, "'./util'").resolved);
-        // Made while the analysis runs: asked again, the path keeps the answer it had.
-        writeFile(root / "src/app/util.ts", "");
-        EXPECT_FALSE(resolveFrom(root, "'./util'").resolved);
-        firstAnalysis = recording.take();
-    }
-    // Every question stays in the record of what the analysis depended on, answered alike.
-    ASSERT_EQ(firstAnalysis.size(), 16u);
-    for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(firstAnalysis[i], firstAnalysis[i + 8]) << i;
-        EXPECT_FALSE(firstAnalysis[i].exists) << i;
-    }
-    PathProbeRecording nextAnalysis;
+    PathProbeRecording recording;
+    EXPECT_FALSE(resolveFrom(root, "'./util'").resolved);
+    const std::size_t firstProbes = recording.take().size();
+    // Made between two imports of one analysis: the second one finds it.
+    writeFile(root / "src/app/util.ts", "");
     EXPECT_EQ(resolveFrom(root, "'./util'"), resolvedTo("src/app/util.ts"));
-    EXPECT_EQ(nextAnalysis.take(), (std::vector<PathProbe>{{root / "src/app/util.ts", true}}));
+    EXPECT_GT(firstProbes, 1u);
+    EXPECT_EQ(recording.take(), (std::vector<PathProbe>{{root / "src/app/util.ts", true}}));
 }
