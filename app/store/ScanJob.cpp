@@ -9,6 +9,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <new>
 
 namespace lanternmoth {
 
@@ -145,6 +146,13 @@ void ScanJob::run(const std::shared_ptr<Task>& task) {
             finishWith({ScanOutcome::Stopped{}});
         else
             finishWith({ScanOutcome::Failed{QString::fromUtf8(error.what()), std::nullopt}});
+    } catch (const std::bad_alloc&) {
+        // A file's analysis names its file; this is memory running out anywhere else (the
+        // model, the links, the layout).
+        finishWith({ScanOutcome::Failed{QStringLiteral("Ran out of memory while scanning \u201C%1\u201D. Exclude large "
+                                                       "folders in lanternmoth.json to scan the rest.")
+                                            .arg(task->root),
+                                        std::nullopt}});
     } catch (const std::exception& error) {
         finishWith({ScanOutcome::Failed{QString::fromUtf8(error.what()), std::nullopt}});
     } catch (...) {

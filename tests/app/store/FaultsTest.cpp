@@ -4,12 +4,14 @@
 #include "app/AppTestSupport.h"
 #include "settings/PreferencesManager.h"
 #include "store/ProjectStore.h"
+#include "store/ScanJob.h"
 
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,6 +135,30 @@ TEST_F(FaultsTest, ProjectFolderDeletedMidScanEndsWithAMessage) {
         EXPECT_TRUE(store.scanState().message.contains("No such file")) << store.scanState().message.toStdString();
     else
         EXPECT_EQ(store.scanState().kind, Kind::ready);
+}
+
+/// A plugin whose extensions cannot be listed for want of memory: the scan runs out of memory
+/// outside every file's analysis.
+class PluginOutOfMemory final : public LanguagePlugin {
+public:
+    std::string id() const override { return "out-of-memory"; }
+    std::vector<std::string> fileExtensions() const override { throw std::bad_alloc(); }
+    const TSLanguage* language(std::string_view) const override { return nullptr; }
+    FileAnalysisResult analyzeFile(const AnalysisInput&) const override { return {}; }
+};
+
+TEST_F(FaultsTest, RunningOutOfMemoryOutsideAFileEndsTheScanWithAMessage) {
+    const SymbolScanner scanner({std::make_shared<PluginOutOfMemory>()});
+    StoreDialogs* const noDialogs = nullptr;
+    std::optional<ScanOutcome> outcome;
+    ScanJob job(scanner, noDialogs, {[](ScanProgress) {}, [&](ScanOutcome ended) { outcome = std::move(ended); }, [] {}});
+    job.start(qpath(work.path()), LanternmothConfig::defaultConfig(), nullptr, {});
+    ASSERT_TRUE(testing::waitUntil([&] { return outcome.has_value(); }));
+    const auto* failed = std::get_if<ScanOutcome::Failed>(&outcome->result);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->message, QStringLiteral("Ran out of memory while scanning \u201C%1\u201D. Exclude large folders in "
+                                              "lanternmoth.json to scan the rest.")
+                                   .arg(qpath(work.path())));
 }
 
 TEST_F(FaultsTest, GarbageSettingsFileGivesTheDefaults) {
