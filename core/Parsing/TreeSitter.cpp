@@ -136,6 +136,11 @@ namespace {
 constexpr std::uint32_t kWholeSubtreeLimit = 60000;
 /// How many cursor runs may pass without asking the stop check, when each is too short to ask.
 constexpr std::size_t kRunsPerStopCheck = 1024;
+/// A run over at most this many visible nodes ends within a millisecond or so, and the cursor
+/// does not ask the stop check during it: asking makes the cursor work out where it is at every
+/// step, a few percent of a typical file's query. The check is asked once such runs have
+/// covered this many nodes, and after a whole tree's run.
+constexpr std::uint32_t kQuietRunNodes = 20000;
 
 } // namespace
 
@@ -145,15 +150,27 @@ bool forEachMatch(const Query& query, const TSTree* tree, const StopCheck* stop,
 
 bool forEachMatch(const Query& query, TSNode root, std::uint32_t wholeSubtreeLimit, const StopCheck* stop,
                   const MatchHandler& handle) {
+    const bool stoppable = stop && *stop;
     QueryCursor cursor;
+    std::uint32_t quietNodes = 0;
     auto run = [&](TSNode node, bool rootOnly) {
-        cursor.exec(query, node, stop, rootOnly);
+        const std::uint32_t nodes = ts_node_descendant_count(node);
+        const bool quiet = !rootOnly && nodes <= kQuietRunNodes;
+        cursor.exec(query, node, quiet ? nullptr : stop, rootOnly);
         while (std::optional<Match> match = cursor.nextMatch())
             handle(*match);
-        return !cursor.stopped();
+        if (cursor.stopped())
+            return false;
+        if (quiet && (quietNodes += nodes) >= kQuietRunNodes) {
+            quietNodes = 0;
+            return !(stoppable && (*stop)());
+        }
+        return true;
     };
-    if (ts_node_descendant_count(root) <= wholeSubtreeLimit)
+    if (ts_node_descendant_count(root) <= wholeSubtreeLimit) {
+        quietNodes = kQuietRunNodes;
         return run(root, false);
+    }
 
     // One walk in document order that enters only the subtrees too large for one run.
     TSTreeCursor walk = ts_tree_cursor_new(root);
@@ -166,7 +183,7 @@ bool forEachMatch(const Query& query, TSNode root, std::uint32_t wholeSubtreeLim
         const bool split = ts_node_descendant_count(node) > wholeSubtreeLimit;
         if (!run(node, split))
             return false;
-        if (runs % kRunsPerStopCheck == 0 && stop && *stop && (*stop)())
+        if (runs % kRunsPerStopCheck == 0 && stoppable && (*stop)())
             return false;
         if (split && ts_tree_cursor_goto_first_child(&walk))
             continue;

@@ -94,6 +94,15 @@ TEST(TreeSitterQuery, AStopCheckEndsParsingAndMatching) {
         EXPECT_LT(seen, 20000u) << limit;
         EXPECT_EQ(asked, 3) << limit;
     }
+
+    // A small tree's run is not interrupted, and is still followed by the check.
+    ts::TreePtr small = again.parseUtf16(u"f(1)\nf(2)\nf(3)\n");
+    std::size_t seen = 0;
+    asked = 0;
+    EXPECT_FALSE(ts::forEachMatch(*query, ts_tree_root_node(small.get()), UINT32_MAX, &stopAtOnce,
+                                  [&](const ts::Match&) { ++seen; }));
+    EXPECT_EQ(seen, 3u);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(TreeSitterQuerySet, OnePassHandsEachQueryTheMatchesOfItsOwnPass) {
