@@ -9,6 +9,7 @@
 #include "Pipeline/CallLinker.h"
 #include "Pipeline/FileAnalysisStep.h"
 #include "Pipeline/ProbeAnswers.h"
+#include "Pipeline/SerialJobs.h"
 #include "Pipeline/WorkerPool.h"
 #include "Resolution/TSConfigResolver.h"
 #include "Support/FileBytes.h"
@@ -314,8 +315,9 @@ private:
             storeUnfinishedLedger();
     }
 
-    /// The call edges of one chunk of files, gathered on the workers; the model is only read
-    /// meanwhile. Waits for its jobs when it goes, so that nothing it lent them is freed early.
+    /// The call edges of one chunk of files, gathered on the workers, which read the model's map
+    /// and ids and never its callers' or callees' sets. Waits for its jobs when it goes, so that
+    /// nothing it lent them is freed early.
     struct EdgeGathering {
         std::vector<EnumeratedFile> files;
         std::vector<CallEdges> edges;
@@ -338,11 +340,14 @@ private:
         std::int64_t linked = 0;
         std::vector<EnumeratedFile> chunk;
         // Records are read, decoded and turned into call edges on the workers, a few chunks
-        // ahead of the walk, so that they do not wait while this thread takes in a chunk; the
-        // model changes, and every report is sent, on this thread in walk order. The edges go
-        // into the callers' and callees' sets here rather than on the workers: sets filled there
-        // come from their allocator arenas, which left the cold scan of 20,000 files holding
-        // 8-10 MiB more at its peak. The workers only look symbols up meanwhile, never at the sets.
+        // ahead of the walk, so that they do not wait while this thread takes in a chunk; every
+        // report is sent on this thread in walk order. A finished chunk's edges go into the
+        // callees' sets here, and into the callers' sets on the pool, one chunk at a time, while
+        // this thread goes on. Measured on the cold scan of 20,000 files: linking 0.26-0.32 s
+        // with both here, 0.23-0.26 s so, and the peak 5 MiB lower (the workers' arenas reuse
+        // what their parses freed); with both halves on the pool, 0.22-0.23 s but 6-8 MiB higher.
+        // The gathering jobs only look symbols up, never at the sets.
+        SerialJobs callerSets(pool);
         std::deque<std::unique_ptr<EdgeGathering>> inWork;
         auto finishOldest = [&] {
             EdgeGathering& oldest = *inWork.front();
@@ -350,10 +355,14 @@ private:
             for (std::size_t i = 0; i < oldest.files.size(); ++i) {
                 ++linked;
                 report(ScanPhase::linking, linked, oldest.files[i].relPath);
-                oldest.edges[i].addTo();
+                oldest.edges[i].addCallees();
                 if (linked % kLinkYieldInterval == 0)
                     std::this_thread::yield();
             }
+            callerSets.post([edges = std::make_shared<std::vector<CallEdges>>(std::move(oldest.edges))] {
+                for (const CallEdges& fileEdges : *edges)
+                    fileEdges.addCallers();
+            });
             inWork.pop_front();
         };
         auto startChunk = [&] {
@@ -374,6 +383,7 @@ private:
             startChunk();
         while (!inWork.empty())
             finishOldest();
+        callerSets.wait();
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);

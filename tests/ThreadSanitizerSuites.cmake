@@ -7,6 +7,7 @@ set(thread_sanitizer_suites
   ScannerTest
   ScanEndToEnd
   AsyncSemaphoreTest
+  SerialJobsTest
   ProjectCacheTest
   WarmScanLedger
   TreeChanges/WarmScanTest

@@ -169,11 +169,19 @@ void CallEdges::append(CallEdges&& more) {
 }
 
 void CallEdges::addTo() {
-    for (const Edge& edge : edges_) {
-        edge.caller->refsOut.emplace(edge.calleeId);
-        edge.callee->refsIn.emplace(edge.callerId);
-    }
+    addCallees();
+    addCallers();
     edges_.clear();
+}
+
+void CallEdges::addCallees() const {
+    for (const Edge& edge : edges_)
+        edge.caller->refsOut.emplace(edge.calleeId);
+}
+
+void CallEdges::addCallers() const {
+    for (const Edge& edge : edges_)
+        edge.callee->refsIn.emplace(edge.callerId);
 }
 
 void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,

@@ -94,6 +94,11 @@ public:
     void append(CallEdges&& more);
     /// Records every edge both ways and forgets them.
     void addTo();
+    /// Records every edge in its caller's `refsOut` only; the callees' sets are left alone, so
+    /// that addCallers() may run at the same time on another thread.
+    void addCallees() const;
+    /// Records every edge in its callee's `refsIn` only.
+    void addCallers() const;
 
 private:
     struct Edge {
