@@ -17,6 +17,7 @@
 #include "Support/RunSeededHash.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <future>
 #include <latch>
@@ -321,11 +322,28 @@ private:
     struct EdgeGathering {
         std::vector<EnumeratedFile> files;
         std::vector<CallEdges> edges;
+        /// The records the cache could not take, by file; empty when there are none.
+        std::vector<std::optional<CachedFileResult>> kept;
+        /// A few jobs share the chunk, each taking the next file until none is left: a job for
+        /// every file cost a closure made on this thread and freed on a worker, whose frees
+        /// waited for this thread's allocator.
+        std::atomic<std::size_t> next = 0;
+        const std::size_t jobs;
         std::latch done;
+        /// The first exception a job met; the chunk's other files are then left alone.
+        std::exception_ptr failure;
+        std::mutex failureMutex;
 
-        explicit EdgeGathering(std::vector<EnumeratedFile>&& chunk)
-            : files(std::move(chunk)), edges(files.size()), done(static_cast<std::ptrdiff_t>(files.size())) {}
+        EdgeGathering(std::vector<EnumeratedFile>&& chunk, std::size_t jobs)
+            : files(std::move(chunk)), edges(files.size()), jobs(jobs), done(static_cast<std::ptrdiff_t>(jobs)) {}
         ~EdgeGathering() { done.wait(); }
+
+        void fail(std::exception_ptr error) {
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::move(error);
+            next = files.size();
+        }
     };
 
     void linkCalls(WorkerPool& pool, const FileStepContext& context) {
@@ -352,6 +370,8 @@ private:
         auto finishOldest = [&] {
             EdgeGathering& oldest = *inWork.front();
             oldest.done.wait();
+            if (oldest.failure)
+                std::rethrow_exception(oldest.failure);
             for (std::size_t i = 0; i < oldest.files.size(); ++i) {
                 ++linked;
                 report(ScanPhase::linking, linked, oldest.files[i].relPath);
@@ -366,7 +386,8 @@ private:
             inWork.pop_front();
         };
         auto startChunk = [&] {
-            inWork.push_back(std::make_unique<EdgeGathering>(std::move(chunk)));
+            const std::size_t jobs = std::min(chunk.size(), pool.size());
+            inWork.push_back(std::make_unique<EdgeGathering>(std::move(chunk), jobs));
             chunk.clear();
             gatherEdges(pool, *inWork.back(), nameIndex, context);
             if (inWork.size() > kLinkChunksInWork)
@@ -392,26 +413,40 @@ private:
     /// Kept records come from memory, the rest from disk.
     void gatherEdges(WorkerPool& pool, EdgeGathering& gathering, const SymbolNameIndex& nameIndex,
                      const FileStepContext& context) {
-        for (std::size_t i = 0; i < gathering.files.size(); ++i) {
-            std::optional<CachedFileResult> kept;
-            if (auto found = unstored_.find(gathering.files[i].relPath); found != unstored_.end())
-                kept = std::move(found->second);
-            pool.post([&, i, kept = std::move(kept)]() mutable {
-                const EnumeratedFile& file = gathering.files[i];
-                std::optional<CachedFileResult> record = std::move(kept);
-                if (!record && recordsFolder_) {
-                    record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, file.relPath),
-                                                      RecordParts::importsAndCalls);
-                    // Gone since it was written (the cache was cleared during the scan): the file
-                    // is analysed again rather than losing its calls.
-                    if (!record)
-                        record = analyseAgain(file, context);
+        if (!unstored_.empty()) {
+            gathering.kept.resize(gathering.files.size());
+            for (std::size_t i = 0; i < gathering.files.size(); ++i)
+                if (auto found = unstored_.find(gathering.files[i].relPath); found != unstored_.end())
+                    gathering.kept[i] = std::move(found->second);
+        }
+        for (std::size_t job = 0; job < gathering.jobs; ++job)
+            pool.post([&] {
+                try {
+                    for (std::size_t i; (i = gathering.next++) < gathering.files.size();)
+                        gatherFile(gathering, i, nameIndex, context);
+                } catch (...) {
+                    gathering.fail(std::current_exception());
                 }
-                if (record)
-                    collectRecordEdges(*record, file.relPath, nameIndex, model_, gathering.edges[i]);
                 gathering.done.count_down();
             });
+    }
+
+    void gatherFile(EdgeGathering& gathering, std::size_t i, const SymbolNameIndex& nameIndex,
+                    const FileStepContext& context) {
+        const EnumeratedFile& file = gathering.files[i];
+        std::optional<CachedFileResult> record;
+        if (!gathering.kept.empty())
+            record = std::move(gathering.kept[i]);
+        if (!record && recordsFolder_) {
+            record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, file.relPath),
+                                              RecordParts::importsAndCalls);
+            // Gone since it was written (the cache was cleared during the scan): the file is
+            // analysed again rather than losing its calls.
+            if (!record)
+                record = analyseAgain(file, context);
         }
+        if (record)
+            collectRecordEdges(*record, file.relPath, nameIndex, model_, gathering.edges[i]);
     }
 
     /// A file's record made afresh; nothing when that fails too (the file went away, the scan
