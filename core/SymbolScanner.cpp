@@ -361,10 +361,10 @@ private:
         // ahead of the walk, so that they do not wait while this thread takes in a chunk; every
         // report is sent on this thread in walk order. A finished chunk's edges go into the
         // callees' sets here, and into the callers' sets on the pool, one chunk at a time, while
-        // this thread goes on. Measured on the cold scan of 20,000 files: linking 0.26-0.32 s
-        // with both here, 0.23-0.26 s so, and the peak 5 MiB lower (the workers' arenas reuse
-        // what their parses freed); with both halves on the pool, 0.22-0.23 s but 6-8 MiB higher.
-        // The gathering jobs only look symbols up, never at the sets.
+        // this thread goes on. On the cold scan of 20,000 files that took linking from 0.26-0.32
+        // to 0.23-0.26 s, and the peak 5 MiB lower (the workers' arenas reuse what their parses
+        // freed); both halves on the pool were a little faster still but 6-8 MiB higher. The
+        // gathering jobs only look symbols up, never at the sets.
         SerialJobs callerSets(pool);
         std::deque<std::unique_ptr<EdgeGathering>> inWork;
         auto finishOldest = [&] {
