@@ -180,6 +180,13 @@ void ContentView::showScanStateLayer() {
     progressPanel_->setVisible(kind == Kind::indexing);
     failurePanel_->setVisible(kind == Kind::failed);
     detail_->relayout();
+    // The graph takes Tab for its blast-radius levels, so from there a keyboard could never
+    // reach "Reset"; the focus goes to it, unless the user is busy elsewhere (the sidebar).
+    if (kind == Kind::failed) {
+        QWidget* focus = focusWidget();
+        if (!focus || focus == graphArea_ || graphArea_->isAncestorOf(focus))
+            failurePanel_->focusReset();
+    }
 }
 
 void ContentView::showExportError() {

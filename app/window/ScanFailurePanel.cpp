@@ -32,12 +32,12 @@ ScanFailurePanel::ScanFailurePanel(ProjectStore& store, QWidget* parent)
     message_->setAlignment(Qt::AlignHCenter);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    auto* reset = new QPushButton(QStringLiteral("Reset"), this);
-    connect(reset, &QPushButton::clicked, this, [this] { store_.reset(); });
+    reset_ = new QPushButton(QStringLiteral("Reset"), this);
+    connect(reset_, &QPushButton::clicked, this, [this] { store_.reset(); });
 
     layout->addWidget(title);
     layout->addWidget(message_);
-    layout->addWidget(reset, 0, Qt::AlignHCenter);
+    layout->addWidget(reset_, 0, Qt::AlignHCenter);
 
     connect(&store_, &ProjectStore::scanStateChanged, this, &ScanFailurePanel::refresh);
     refresh();
@@ -53,6 +53,8 @@ QSize ScanFailurePanel::sizeHint() const {
     const int width = std::min(maxWidth, std::max(textWidth + 2 * padding, minimumSizeHint().width()));
     return {width, heightForWidth(width)};
 }
+
+void ScanFailurePanel::focusReset() { reset_->setFocus(Qt::OtherFocusReason); }
 
 void ScanFailurePanel::refresh() {
     message_->setText(store_.scanState().message);

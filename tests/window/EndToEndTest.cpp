@@ -230,6 +230,26 @@ TEST_F(EndToEndTest, GraphKeysWorkRightAfterARecentChipAndAfterReset) {
     expectKeysActOnTheGraph(chainMiddle);
 }
 
+TEST_F(EndToEndTest, AFailedScanHandsTheFocusToResetAndTheGraphGetsItBack) {
+    RecentProjectsManager::addRecent(qpath(work / "gone"));
+    startOnboarded();
+    click(waitForButton(window(), QStringLiteral("gone")));
+    ASSERT_TRUE(waitForState(Kind::failed));
+    auto* reset = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    ASSERT_TRUE(reset && reset->text() == "Reset") << describe(QApplication::focusWidget());
+    type(Qt::Key_Space);
+    ASSERT_TRUE(waitForState(Kind::idle));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && window()->findChild<ImpactGraphView*>()->isAncestorOf(focus)) << describe(focus);
+
+    dropFolder(writeChain("chain"));
+    expectKeysActOnTheGraph(chainMiddle);
+    QStringList entries;
+    closeNextMenu(&entries);
+    type(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(waitUntil([&] { return !entries.isEmpty(); }, 6s)) << "Ctrl+E from " << describe(QApplication::focusWidget());
+}
+
 TEST_F(EndToEndTest, AFocusedChipThatGoesHandsTheFocusOn) {
     RecentProjectsManager::addRecent(qpath(work / "first"));
     RecentProjectsManager::addRecent(qpath(work / "second"));
