@@ -84,7 +84,7 @@ const NameCandidate* resolveCalleeId(std::string_view calleeName, const ImportMa
                                      std::string_view currentFileRelPath, const SymbolNameIndex& nameIndex);
 
 /// Call edges gathered for one file or more and put into the model together. The views and
-/// symbols must be those of the model's entries, which must stay until addTo().
+/// symbols must be those of the model's entries, which must stay until the edges are added.
 class CallEdges {
 public:
     /// A symbol never gets an edge to itself.
