@@ -77,7 +77,7 @@ constexpr const char* kScopeQuery = R"(
 (variable_declarator) @declarator
 )";
 
-/// Compiled once per process and shared by every analysis: compiling costs many times the parse
+/// Compiled once per process, as the first plugin is made, and shared by every analysis: compiling costs many times the parse
 /// of a typical file, and a compiled query is immutable. They run as one pass.
 const ts::QuerySet& queries() {
     static const ts::QuerySet set(tree_sitter_tsx(), JSFamilyPlugin::querySources());
@@ -218,6 +218,8 @@ private:
 };
 
 } // namespace
+
+JSFamilyPlugin::JSFamilyPlugin() { static_cast<void>(captures()); }
 
 const TSLanguage* JSFamilyPlugin::language(std::string_view) const { return tree_sitter_tsx(); }
 

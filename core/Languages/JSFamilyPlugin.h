@@ -11,6 +11,8 @@ namespace lanternmoth {
 
 class JSFamilyPlugin final : public LanguagePlugin {
 public:
+    /// Compiles the queries every analysis shares, once per process, so that no scan waits for them.
+    JSFamilyPlugin();
     std::string id() const override { return "js-family"; }
     std::vector<std::string> fileExtensions() const override { return {"ts", "tsx", "js", "jsx"}; }
     /// The TSX grammar for every extension: it is a superset that also reads JSX in plain .js files.

@@ -11,6 +11,8 @@ namespace lanternmoth {
 
 class PythonPlugin final : public LanguagePlugin {
 public:
+    /// Compiles the queries every analysis shares, once per process, so that no scan waits for them.
+    PythonPlugin();
     std::string id() const override { return "python"; }
     std::vector<std::string> fileExtensions() const override { return {"py"}; }
     const TSLanguage* language(std::string_view fileExtension) const override;
