@@ -51,6 +51,8 @@ bool isValidUtf8(std::string_view text) {
 
 class Writer {
 public:
+    explicit Writer(std::size_t expectedSize) { out_.reserve(expectedSize); }
+
     bool valid() const { return valid_; }
     std::string take() { return std::move(out_); }
 
@@ -134,10 +136,30 @@ void writeDiagnostic(Writer& w, const ResolutionDiagnostic& d) {
     w.raw("}");
 }
 
+/// About the size of the record's text (escapes aside), so that it is allocated once instead of
+/// growing step by step: the growing was most of the encoding's time.
+std::size_t expectedSize(const CachedFileResult& record) {
+    std::size_t size = 96 + record.fileHash.size();
+    for (const CachedCallSite& call : record.calls)
+        size += 32 + call.calleeName.size() + call.callerId.str().size();
+    for (const ResolutionDiagnostic& d : record.diagnostics)
+        size += 80 + d.importPath.size() + d.importerPath.size() + (d.suggestion ? 16 + d.suggestion->size() : 0);
+    for (const auto& [name, path] : record.imports)
+        size += 6 + name.size() + path.size();
+    for (const Symbol& s : record.symbols) {
+        size += 144 + s.id.size();
+        for (const auto& ref : s.refsIn)
+            size += 3 + ref.size();
+        for (const auto& ref : s.refsOut)
+            size += 3 + ref.size();
+    }
+    return size;
+}
+
 } // namespace
 
 std::optional<std::string> encodeCachedFileResult(const CachedFileResult& record) {
-    Writer w;
+    Writer w(expectedSize(record));
     w.raw("{\"calls\":[");
     for (std::size_t i = 0; i < record.calls.size(); ++i) {
         const CachedCallSite& call = record.calls[i];
