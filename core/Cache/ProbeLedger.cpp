@@ -68,8 +68,7 @@ std::array<std::string, 2> rootPrefixes(const std::filesystem::path& root) {
 }
 
 /// The path relative to the root when it lies inside it.
-std::string storedPath(const std::filesystem::path& path, const std::array<std::string, 2>& rootPrefixes) {
-    const std::string& text = path.native();
+std::string storedPath(const std::string& text, const std::array<std::string, 2>& rootPrefixes) {
     for (const std::string& prefix : rootPrefixes) {
         if (prefix.empty())
             continue;

@@ -30,7 +30,7 @@ JSImportResolution resolveJSImportSource(std::string_view sourceText, const std:
     const std::string specText(spec);
 
     if (spec.starts_with('.')) {
-        auto found = firstExistingFile(standardizePath(importingFile.parent_path() / spec));
+        auto found = firstExistingFile(standardizePath(joinPath(importingFile.parent_path().native(), spec)));
         if (found)
             return {relativePath(*found, rootURL), std::nullopt};
         return unresolved(importerRel, spec, Reason::fileNotFound, "File '" + specText + "' does not exist");

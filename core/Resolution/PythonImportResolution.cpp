@@ -72,7 +72,7 @@ std::string joinLogicalLine(std::string_view statement) {
     return trimWhiteSpace(line);
 }
 
-PythonResolution resolvedAt(const fs::path& location, const fs::path& root) {
+PythonResolution resolvedAt(const std::string& location, const fs::path& root) {
     return {PythonResolution::Outcome::resolved, relativePath(location, root)};
 }
 
@@ -84,18 +84,16 @@ bool namesOneEntry(std::string_view component) {
 }
 
 /// The package ("x/y/__init__.py") or else the module ("x/y.py") of a dotted name under `base`.
-std::optional<fs::path> resolveDotted(const fs::path& base, std::string_view dotted) {
-    fs::path p = base;
+std::optional<std::string> resolveDotted(const std::string& base, std::string_view dotted) {
+    std::string p = base;
     for (const auto& component : dottedComponents(dotted)) {
         if (!namesOneEntry(component))
             return std::nullopt;
-        p /= component;
+        p = joinPath(p, component);
     }
-    if (fs::path package = p / "__init__.py"; pathExists(package))
+    if (std::string package = joinPath(p, "__init__.py"); pathExists(package))
         return package;
-    fs::path module = p;
-    module += ".py";
-    if (pathExists(module))
+    if (std::string module = p + ".py"; pathExists(module))
         return module;
     return std::nullopt;
 }
@@ -190,16 +188,17 @@ PythonResolution resolvePythonModule(std::string_view moduleSpec, const fs::path
         return {};
     auto [dots, rest] = splitLeadingDots(spec);
 
-    fs::path base;
+    std::string base;
     if (dots > 0) {
-        base = fs::path(standardizePath(importingFile)).parent_path();
-        for (std::size_t i = 1; i < dots && base.has_relative_path(); ++i)
-            base = base.parent_path();
+        fs::path folder = fs::path(standardizePath(importingFile)).parent_path();
+        for (std::size_t i = 1; i < dots && folder.has_relative_path(); ++i)
+            folder = folder.parent_path();
+        base = folder.native();
     } else {
-        base = rootURL;
+        base = rootURL.native();
         std::vector<std::string> components = dottedComponents(rest);
         std::string top = components.empty() ? rest : components.front();
-        if (!namesOneEntry(top) || (!pathExists(rootURL / (top + ".py")) && !pathExists(rootURL / top)))
+        if (!namesOneEntry(top) || (!pathExists(joinPath(base, top + ".py")) && !pathExists(joinPath(base, top))))
             return {PythonResolution::Outcome::external, {}};
     }
 
@@ -209,7 +208,7 @@ PythonResolution resolvePythonModule(std::string_view moduleSpec, const fs::path
             return resolvedAt(*location, rootURL);
     }
     if (rest.empty()) {
-        if (fs::path package = base / "__init__.py"; pathExists(package))
+        if (std::string package = joinPath(base, "__init__.py"); pathExists(package))
             return resolvedAt(package, rootURL);
         return {};
     }

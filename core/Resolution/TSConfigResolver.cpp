@@ -157,20 +157,19 @@ std::optional<fs::path> resolveTarget(std::string_view target, const fs::path& b
     return firstExistingFile(standardizePath(baseDir / target));
 }
 
-std::optional<fs::path> firstExistingFile(const fs::path& base) {
+std::optional<fs::path> firstExistingFile(const std::string& base) {
     // A NUL would cut the path short at the system call and probe some other file.
-    if (base.native().find('\0') != std::string::npos)
+    if (base.find('\0') != std::string::npos)
         return std::nullopt;
     if (!pathExtension(base).empty()) {
         if (pathExists(base))
-            return base;
+            return fs::path(base);
         return std::nullopt;
     }
-    const std::string text = base.native();
     for (const char* suffix : {".ts", ".tsx", ".js", ".jsx", "/index.ts", "/index.tsx", "/index.js", "/index.jsx"}) {
-        fs::path candidate = text + suffix;
+        std::string candidate = base + suffix;
         if (pathExists(candidate))
-            return candidate;
+            return fs::path(std::move(candidate));
     }
     return std::nullopt;
 }

@@ -44,7 +44,7 @@ std::optional<fs::path> resolveTarget(std::string_view target, const fs::path& b
 
 /// Module lookup from a base location: a last component with an extension is only itself;
 /// otherwise base.ts, .tsx, .js, .jsx, then base/index.ts, .tsx, .js, .jsx. The first that exists.
-std::optional<fs::path> firstExistingFile(const fs::path& base);
+std::optional<fs::path> firstExistingFile(const std::string& base);
 
 /// Removes comments and trailing commas (before "]" or "}") so that a JSONC configuration reads
 /// as strict JSON. String literals are copied untouched: URLs and "@/*" keys contain "//" and "/*".

@@ -17,7 +17,7 @@ PathProbeRecording::~PathProbeRecording() {
 
 std::vector<PathProbe> PathProbeRecording::take() { return std::exchange(probes_, {}); }
 
-void PathProbeRecording::note(const std::filesystem::path& path, bool exists) {
+void PathProbeRecording::note(const std::string& path, bool exists) {
     if (activeProbes)
         activeProbes->push_back({path, exists});
 }

@@ -2,15 +2,14 @@
 // The existence answers a piece of work depended on. Import resolution asks which paths exist;
 // what it found stays right exactly as long as every one of those answers stays the same.
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace lanternmoth {
 
 struct PathProbe {
-    /// As asked.
-    std::filesystem::path path;
+    /// As asked: the text the system call got.
+    std::string path;
     bool exists = false;
 
     bool operator==(const PathProbe&) const = default;
@@ -29,7 +28,7 @@ public:
     std::vector<PathProbe> take();
 
     /// Notes one answer in the thread's recording, if it has one.
-    static void note(const std::filesystem::path& path, bool exists);
+    static void note(const std::string& path, bool exists);
 
 private:
     std::vector<PathProbe> probes_;

@@ -8,8 +8,8 @@
 
 namespace lanternmoth {
 
-std::string standardizePath(const fs::path& path) {
-    std::string text = path.string();
+std::string standardizePath(const std::string& path) {
+    std::string text = path;
     if (text.empty() || text.front() != '/') {
         std::error_code ec;
         fs::path cwd = fs::current_path(ec);
@@ -51,19 +51,29 @@ std::string relativePath(const fs::path& entry, const fs::path& root) {
     return entryPath;
 }
 
-bool pathExists(const fs::path& path) {
+bool pathExists(const std::string& path) {
     struct stat info {};
-    const bool exists = statPath(path.native(), info, /*followLinks=*/false);
+    const bool exists = statPath(path, info, /*followLinks=*/false);
     PathProbeRecording::note(path, exists);
     return exists;
 }
 
-std::string pathExtension(const fs::path& path) {
-    std::string name = path.filename().string();
+std::string joinPath(std::string_view folder, std::string_view name) {
+    std::string joined;
+    joined.reserve(folder.size() + 1 + name.size());
+    joined.append(folder);
+    if (!folder.empty() && folder.back() != '/')
+        joined.push_back('/');
+    joined.append(name);
+    return joined;
+}
+
+std::string pathExtension(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
     std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
+    if (dot == std::string_view::npos || dot == 0)
         return {};
-    return name.substr(dot + 1);
+    return std::string(name.substr(dot + 1));
 }
 
 } // namespace lanternmoth

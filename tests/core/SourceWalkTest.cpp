@@ -157,3 +157,12 @@ TEST(RelativePath, FollowsTheStandardForm) {
     };
     for (const auto& c : cases) EXPECT_EQ(relativePath(c.entry, c.root), c.expected) << c.entry << " under " << c.root;
 }
+
+// The probes' texts are kept in the cache's ledger and compared on the next scan, so joining
+// must give exactly what the path type's "/" gave before.
+TEST(JoinPath, JoinsAsThePathTypeDoes) {
+    for (const auto& [folder, name] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"/work/app", "a.py"}, {"/work/app/", "a.py"}, {"/", "a.py"}, {"", "a.py"},
+             {"/work/app", "./x/../y"}, {"/work/app", ""}, {"rel", "a"}})
+        EXPECT_EQ(joinPath(folder, name), (fs::path(folder) / name).native()) << folder << " + " << name;
+}
