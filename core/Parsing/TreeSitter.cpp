@@ -194,8 +194,16 @@ bool forEachMatch(const Query& query, TSNode root, std::uint32_t wholeSubtreeLim
 }
 
 std::optional<TSNode> nameChild(TSNode node) {
+    // The field's id is looked up once per grammar: the runtime finds a field by its name by
+    // comparing it with the grammar's field names one after another.
     static constexpr char kName[] = "name";
-    TSNode child = ts_node_child_by_field_name(node, kName, sizeof(kName) - 1);
+    thread_local const TSLanguage* language = nullptr;
+    thread_local TSFieldId field = 0;
+    if (const TSLanguage* ofNode = ts_node_language(node); ofNode != language) {
+        field = ts_language_field_id_for_name(ofNode, kName, sizeof(kName) - 1);
+        language = ofNode;
+    }
+    TSNode child = ts_node_child_by_field_id(node, field);
     if (ts_node_is_null(child))
         return std::nullopt;
     return child;

@@ -109,6 +109,18 @@ std::string utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Runs of ASCII, most of any source text, are copied without the checks below.
+        std::size_t asciiEnd = i;
+        while (asciiEnd < text.size() && text[asciiEnd] < 0x80)
+            ++asciiEnd;
+        if (asciiEnd > i) {
+            const std::size_t at = out.size();
+            out.resize(at + (asciiEnd - i));
+            for (std::size_t k = i; k < asciiEnd; ++k)
+                out[at + (k - i)] = static_cast<char>(text[k]);
+            i = asciiEnd - 1;
+            continue;
+        }
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
