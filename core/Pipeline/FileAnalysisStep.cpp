@@ -81,8 +81,8 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
 
     const ParseAdmission::Ticket admitted =
         context.parseAdmission ? context.parseAdmission->admit(bytes.size()) : ParseAdmission::Ticket{};
-    ts::ParseMemoryAccount memory(admitted.limit());
-    const ts::StopCheck stop = [&] { return memory.exceeded() || cancelled(context); };
+    std::optional<ts::ParseMemoryAccount> memory(std::in_place, admitted.limit());
+    const ts::StopCheck stop = [&] { return memory->exceeded() || cancelled(context); };
     // Invalid UTF-8 sequences become U+FFFD, so a file with a stray Latin-1 byte still yields
     // its declarations; the record keeps the hash of the real bytes.
     const std::u16string source = utf8ToUtf16(bytes);
@@ -90,7 +90,7 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
     parser.setLanguage(plugin->second->language(file.ext));
     ts::TreePtr tree = parser.parseUtf16(source, stop);
     if (stop())
-        throw leaving(stoppedError(file, context, memory), std::move(parser), std::move(tree));
+        throw leaving(stoppedError(file, context, *memory), std::move(parser), std::move(tree));
     if (!tree)
         throw SymbolScannerError::parseFailed(file.url);
 
@@ -99,12 +99,17 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
     FileAnalysisResult analysis = plugin->second->analyzeFile(
         {file.url, file.relPath, context.rootURL, source, tree.get(), context.tsconfig, &stop});
     if (stop())
-        throw leaving(stoppedError(file, context, memory), std::move(parser), std::move(tree), std::move(analysis));
+        throw leaving(stoppedError(file, context, *memory), std::move(parser), std::move(tree), std::move(analysis));
     result.probes = probes.take();
+    // Taking the tree and the parser apart only frees, so the account has nothing left to stop;
+    // it goes first, as asking the allocator the size of every block freed was an eighth of
+    // the freeing.
+    const std::uint64_t peak = memory->peak();
+    memory.reset();
     tree.reset();
     // The allocator keeps what a large tree freed for the thread that had it; the next large
     // file, admitted now, may run on another thread and would come on top of it.
-    if (memory.peak() >= kGiveBackAfterBytes)
+    if (peak >= kGiveBackAfterBytes)
         malloc_trim(0);
 
     result.record = CachedFileResult{hash, std::move(analysis.symbols), std::move(analysis.imports),
