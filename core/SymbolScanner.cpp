@@ -360,12 +360,16 @@ private:
         // Records are read, decoded and turned into call edges on the workers, a few chunks
         // ahead of the walk, so that they do not wait while this thread takes in a chunk; every
         // report is sent on this thread in walk order. A finished chunk's edges go into the
-        // callees' sets here, and into the callers' sets on the pool, one chunk at a time, while
-        // this thread goes on. On the cold scan of 20,000 files that took linking from 0.26-0.32
-        // to 0.23-0.26 s, and the peak 5 MiB lower (the workers' arenas reuse what their parses
-        // freed); both halves on the pool were a little faster still but 6-8 MiB higher. The
-        // gathering jobs only look symbols up, never at the sets.
-        SerialJobs callerSets(pool);
+        // callees' sets here, and into the callers' sets on the pool while this thread goes on,
+        // in a lane per worker that takes one chunk at a time and only the callees that fall to
+        // it: one lane for all left the last chunks' sets to a single worker after the rest was
+        // done. On the cold scan of 20,000 files the callers' half on the pool took linking from
+        // 0.26-0.32 to 0.23-0.26 s, and the peak 5 MiB lower (the workers' arenas reuse what
+        // their parses freed); both halves on the pool were a little faster still but 6-8 MiB
+        // higher. The gathering jobs only look symbols up, never at the sets.
+        std::deque<SerialJobs> callerLanes;
+        for (std::size_t lane = 0; lane < pool.size(); ++lane)
+            callerLanes.emplace_back(pool);
         std::deque<std::unique_ptr<EdgeGathering>> inWork;
         auto finishOldest = [&] {
             EdgeGathering& oldest = *inWork.front();
@@ -379,10 +383,12 @@ private:
                 if (linked % kLinkYieldInterval == 0)
                     std::this_thread::yield();
             }
-            callerSets.post([edges = std::make_shared<std::vector<CallEdges>>(std::move(oldest.edges))] {
-                for (const CallEdges& fileEdges : *edges)
-                    fileEdges.addCallers();
-            });
+            const auto edges = std::make_shared<std::vector<CallEdges>>(std::move(oldest.edges));
+            for (std::size_t lane = 0; lane < callerLanes.size(); ++lane)
+                callerLanes[lane].post([edges, lane, lanes = callerLanes.size()] {
+                    for (const CallEdges& fileEdges : *edges)
+                        fileEdges.addCallers(lane, lanes);
+                });
             inWork.pop_front();
         };
         auto startChunk = [&] {
@@ -404,7 +410,8 @@ private:
             startChunk();
         while (!inWork.empty())
             finishOldest();
-        callerSets.wait();
+        for (SerialJobs& lane : callerLanes)
+            lane.wait();
         report(ScanPhase::savingCache, std::max<std::int64_t>(total_, 1), std::nullopt);
         sortDiagnostics(diagnostics_);
         model_.diagnostics = std::move(diagnostics_);

@@ -170,7 +170,7 @@ void CallEdges::append(CallEdges&& more) {
 
 void CallEdges::addTo() {
     addCallees();
-    addCallers();
+    addCallers(0, 1);
     edges_.clear();
 }
 
@@ -179,9 +179,14 @@ void CallEdges::addCallees() const {
         edge.caller->refsOut.emplace(edge.calleeId);
 }
 
-void CallEdges::addCallers() const {
-    for (const Edge& edge : edges_)
-        edge.callee->refsIn.emplace(edge.callerId);
+void CallEdges::addCallers(std::size_t lane, std::size_t lanes) const {
+    for (const Edge& edge : edges_) {
+        // Symbols lie some multiple of the allocator's alignment apart; the multiplication
+        // spreads them over the lanes evenly.
+        const std::uint64_t spread = reinterpret_cast<std::uintptr_t>(edge.callee) * 0x9E3779B97F4A7C15ull;
+        if ((spread >> 32) % lanes == lane)
+            edge.callee->refsIn.emplace(edge.callerId);
+    }
 }
 
 void collectRecordEdges(const CachedFileResult& record, std::string_view fileRelPath, const SymbolNameIndex& nameIndex,

@@ -95,10 +95,11 @@ public:
     /// Records every edge both ways and forgets them.
     void addTo();
     /// Records every edge in its caller's `refsOut` only; the callees' sets are left alone, so
-    /// that addCallers() may run at the same time on another thread.
+    /// that addCallers() may run at the same time on other threads.
     void addCallees() const;
-    /// Records every edge in its callee's `refsIn` only.
-    void addCallers() const;
+    /// Records in its callee's `refsIn` only every edge whose callee falls to `lane` of `lanes`
+    /// (all of them with one lane): each callee falls to one, so the lanes may run at once.
+    void addCallers(std::size_t lane, std::size_t lanes) const;
 
 private:
     struct Edge {

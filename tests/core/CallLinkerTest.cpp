@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace lanternmoth;
 
 namespace {
@@ -72,6 +74,33 @@ TEST(CallLinker, LinksBothWaysOnceAndNeverToItself) {
     EXPECT_EQ(model.symbols["a.py:g:function"].refsIn, (std::set<std::string>{"a.py:f:function"}));
     EXPECT_TRUE(model.symbols["a.py:f:function"].refsIn.empty());
     EXPECT_TRUE(model.symbols["a.py:g:function"].refsOut.empty());
+}
+
+TEST(CallLinker, CallerLanesShareTheCalleesBetweenThem) {
+    ProjectIR model = modelWith({"a.py:main:function"});
+    CachedFileResult record;
+    for (int n = 0; n < 40; ++n) {
+        const std::string id = "a.py:f" + std::to_string(n) + ":function";
+        model.symbols[id] = Symbol{id, SymbolKind::function, {}, {}, {}};
+        record.calls.push_back({"a.py:main:function", "f" + std::to_string(n)});
+    }
+    CallEdges edges;
+    collectRecordEdges(record, "a.py", SymbolNameIndex(model), model, edges);
+    // Lane by lane, from empty sets: every callee gets its caller from exactly one lane.
+    std::map<std::string, int> lanesReaching;
+    for (std::size_t lane = 0; lane < 3; ++lane) {
+        for (auto& [id, symbol] : model.symbols) symbol.refsIn.clear();
+        edges.addCallers(lane, 3);
+        std::size_t reached = 0;
+        for (const auto& [id, symbol] : model.symbols)
+            if (symbol.refsIn == std::set<std::string>{"a.py:main:function"}) {
+                ++lanesReaching[id];
+                ++reached;
+            }
+        EXPECT_LT(reached, 40u) << "lane " << lane << " took every callee";
+    }
+    EXPECT_EQ(lanesReaching.size(), 40u);
+    for (const auto& [id, lanes] : lanesReaching) EXPECT_EQ(lanes, 1) << id;
 }
 
 TEST(CallLinker, SortsDiagnosticsStablyByImporterThenImport) {
