@@ -3,6 +3,8 @@
 #include "Resolution/TSConfigResolver.h"
 #include "Support/Paths.h"
 
+#include <algorithm>
+
 namespace lanternmoth {
 
 namespace {
@@ -13,6 +15,13 @@ std::string_view trimQuotes(std::string_view text) {
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(quotes) - first + 1);
+}
+
+/// The folder that holds `file`, as far as standardizing what is joined to it goes: the text
+/// before the last "/", or the root for a file right in it.
+std::string_view folderOf(std::string_view file) {
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : file.substr(0, std::max<std::size_t>(slash, 1));
 }
 
 JSImportResolution unresolved(const std::string& importerRel, std::string_view spec,
@@ -30,7 +39,7 @@ JSImportResolution resolveJSImportSource(std::string_view sourceText, const std:
     const std::string specText(spec);
 
     if (spec.starts_with('.')) {
-        auto found = firstExistingFile(standardizePath(joinPath(importingFile.parent_path().native(), spec)));
+        auto found = firstExistingFile(standardizePath(joinPath(folderOf(importingFile.native()), spec)));
         if (found)
             return {relativePath(*found, rootURL), std::nullopt};
         return unresolved(importerRel, spec, Reason::fileNotFound, "File '" + specText + "' does not exist");

@@ -88,7 +88,7 @@ std::string replaceAll(std::string_view text, char wildcard, std::string_view re
 }
 
 /// The first target that resolves; with `wildcardValue`, every "*" of a target stands for it.
-std::optional<fs::path> firstResolvedTarget(const std::vector<std::string>& targets, const fs::path& baseDir,
+std::optional<std::string> firstResolvedTarget(const std::vector<std::string>& targets, const fs::path& baseDir,
                                             std::optional<std::string_view> wildcardValue) {
     for (const std::string& target : targets) {
         auto found = wildcardValue ? resolveTarget(replaceAll(target, '*', *wildcardValue), baseDir)
@@ -126,7 +126,7 @@ std::optional<TSConfigResolver> TSConfigResolver::loadIfPresent(const fs::path& 
     return std::nullopt;
 }
 
-std::optional<fs::path> TSConfigResolver::resolveNonRelative(std::string_view specifier) const {
+std::optional<std::string> TSConfigResolver::resolveNonRelative(std::string_view specifier) const {
     const fs::path baseDir = config.baseUrl && !config.baseUrl->empty()
                                  ? fs::path(standardizePath(config.configDir / *config.baseUrl))
                                  : config.configDir;
@@ -153,23 +153,23 @@ std::optional<fs::path> TSConfigResolver::resolveNonRelative(std::string_view sp
     return resolveTarget(specifier, baseDir);
 }
 
-std::optional<fs::path> resolveTarget(std::string_view target, const fs::path& baseDir) {
+std::optional<std::string> resolveTarget(std::string_view target, const fs::path& baseDir) {
     return firstExistingFile(standardizePath(baseDir / target));
 }
 
-std::optional<fs::path> firstExistingFile(const std::string& base) {
+std::optional<std::string> firstExistingFile(const std::string& base) {
     // A NUL would cut the path short at the system call and probe some other file.
     if (base.find('\0') != std::string::npos)
         return std::nullopt;
     if (!pathExtension(base).empty()) {
         if (pathExists(base))
-            return fs::path(base);
+            return base;
         return std::nullopt;
     }
     for (const char* suffix : {".ts", ".tsx", ".js", ".jsx", "/index.ts", "/index.tsx", "/index.js", "/index.jsx"}) {
         std::string candidate = base + suffix;
         if (pathExists(candidate))
-            return fs::path(std::move(candidate));
+            return candidate;
     }
     return std::nullopt;
 }

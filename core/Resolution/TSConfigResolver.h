@@ -36,15 +36,15 @@ struct TSConfigResolver {
 
     /// A bare specifier through exact keys, then wildcard keys, then as a path under the base
     /// folder; the location of an existing file or folder, or nothing.
-    std::optional<fs::path> resolveNonRelative(std::string_view specifier) const;
+    std::optional<std::string> resolveNonRelative(std::string_view specifier) const;
 };
 
 /// The first existing candidate of `target` taken under `baseDir`.
-std::optional<fs::path> resolveTarget(std::string_view target, const fs::path& baseDir);
+std::optional<std::string> resolveTarget(std::string_view target, const fs::path& baseDir);
 
 /// Module lookup from a base location: a last component with an extension is only itself;
 /// otherwise base.ts, .tsx, .js, .jsx, then base/index.ts, .tsx, .js, .jsx. The first that exists.
-std::optional<fs::path> firstExistingFile(const std::string& base);
+std::optional<std::string> firstExistingFile(const std::string& base);
 
 /// Removes comments and trailing commas (before "]" or "}") so that a JSONC configuration reads
 /// as strict JSON. String literals are copied untouched: URLs and "@/*" keys contain "//" and "/*".

@@ -8,7 +8,30 @@
 
 namespace lanternmoth {
 
+namespace {
+
+/// Absolute, with no empty, "." or ".." component and no "/" at the end but the root's: what
+/// standardizing would give back unchanged, as most paths handed to it are.
+bool isStandard(std::string_view text) {
+    if (text.empty() || text.front() != '/')
+        return false;
+    if (text.size() == 1)
+        return true;
+    for (std::size_t slash = 0; slash != std::string_view::npos;) {
+        const std::size_t next = text.find('/', slash + 1);
+        const std::string_view part = text.substr(slash + 1, next == std::string_view::npos ? next : next - slash - 1);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        slash = next;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string standardizePath(const std::string& path) {
+    if (isStandard(path))
+        return path;
     std::string text = path;
     if (text.empty() || text.front() != '/') {
         std::error_code ec;
@@ -39,7 +62,7 @@ std::string standardizePath(const std::string& path) {
     return out;
 }
 
-std::string relativePath(const fs::path& entry, const fs::path& root) {
+std::string relativePath(const std::string& entry, const std::string& root) {
     std::string entryPath = standardizePath(entry);
     std::string rootPath = standardizePath(root);
     if (entryPath == rootPath)

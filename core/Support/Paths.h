@@ -15,7 +15,7 @@ std::string standardizePath(const std::string& path);
 
 /// The project-relative path of `entry` under `root`: the root itself yields its last
 /// component, an entry outside the root yields its whole standardized path.
-std::string relativePath(const fs::path& entry, const fs::path& root);
+std::string relativePath(const std::string& entry, const std::string& root);
 
 /// True when an entry of any kind is at the path: a folder, or a symbolic link even when it
 /// dangles. Errors count as absent. Noted in the thread's PathProbeRecording, if any.

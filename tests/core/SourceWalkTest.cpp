@@ -166,3 +166,12 @@ TEST(JoinPath, JoinsAsThePathTypeDoes) {
              {"/work/app", "./x/../y"}, {"/work/app", ""}, {"rel", "a"}})
         EXPECT_EQ(joinPath(folder, name), (fs::path(folder) / name).native()) << folder << " + " << name;
 }
+
+TEST(StandardizePath, DropsEmptyAndDotComponentsAndClimbsForDotDot) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b", "/a/b"},   {"/", "/"},           {"/a/", "/a"},          {"/a/.", "/a"},
+        {"/a/..", "/"},     {"/a//b", "/a/b"},    {"/..", "/"},           {"/.hidden/x", "/.hidden/x"},
+        {"/a/...", "/a/..."}, {"/a/./b/../c", "/a/c"}, {"//a", "/a"},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(standardizePath(path), expected) << path;
+}
