@@ -115,10 +115,8 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
     result.record = CachedFileResult{hash, std::move(analysis.symbols), std::move(analysis.imports),
                                      std::move(analysis.calls), std::move(analysis.diagnostics)};
     if (location)
-        if (std::optional<std::string> bytes = ProjectCache::encodeRecord(*result.record)) {
-            result.recordDigest = ProbeLedger::digest(*bytes);
+        if (std::optional<std::string> bytes = ProjectCache::encodeRecord(*result.record))
             result.unwritten = UnwrittenRecord{std::move(*bytes), *location};
-        }
     return result;
 }
 
@@ -139,6 +137,10 @@ void writeRecord(FileStepResult& result) {
         return;
     try {
         result.stored = ProjectCache::saveBytes(result.unwritten->bytes, result.unwritten->location);
+        // Here rather than where the bytes were made: a scan writes on a thread of its own,
+        // which has time to spare.
+        if (result.stored)
+            result.recordDigest = ProbeLedger::digest(result.unwritten->bytes);
     } catch (const std::exception&) {
         result.stored = false;
     }
