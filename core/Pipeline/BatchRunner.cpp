@@ -46,10 +46,12 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
     for (auto& file : files) {
         pool_.post([this, file = std::move(file)]() mutable {
             Outcome outcome = runOne(std::move(file));
-            if (outcome.result.unwritten)
+            if (outcome.result.unwritten) {
                 writeThenFinish(std::move(outcome));
-            else
+            } else {
+                takeSymbols(outcome);
                 finish(std::move(outcome));
+            }
         });
     }
 }
@@ -58,6 +60,7 @@ void BatchRunner::writeThenFinish(Outcome outcome) {
     writeSlots_.wait();
     writer_.post([this, outcome = std::move(outcome)]() mutable {
         writeRecord(outcome.result);
+        takeSymbols(outcome);
         dropWhatLinkingRereads(outcome.result);
         writeSlots_.signal();
         finish(std::move(outcome));
@@ -105,6 +108,15 @@ std::vector<BatchRunner::Outcome> BatchRunner::cancelAndDrain() {
     return std::exchange(finished_, {});
 }
 
+void BatchRunner::takeSymbols(Outcome& outcome) {
+    try {
+        if (auto& record = outcome.result.record)
+            outcome.symbols = modelEntries(record->symbols);
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+}
+
 BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
     Outcome outcome{std::move(file), {}, {}, nullptr};
     semaphore_.wait();
@@ -120,8 +132,6 @@ BatchRunner::Outcome BatchRunner::runOne(EnumeratedFile file) {
         if (cancelled)
             throw SymbolScannerError::cancelled();
         outcome.result = analyseForCache(outcome.file, context_);
-        if (auto& record = outcome.result.record)
-            outcome.symbols = modelEntries(record->symbols);
     } catch (...) {
         outcome.error = std::current_exception();
     }

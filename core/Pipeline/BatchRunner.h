@@ -1,8 +1,8 @@
 #pragma once
 // Runs the per-file steps of one batch on a worker pool and hands their results back to the
 // scanning thread in the order they finish, telling it meanwhile which file has been in work
-// for long. Fresh records are written on a thread of their own: the open and rename calls
-// contend for the records folder, and the workers go on to their next file meanwhile.
+// for long. Fresh records are encoded and written on a thread of their own: the open and rename
+// calls contend for the records folder, and the workers go on to their next file meanwhile.
 
 #include "Pipeline/AsyncSemaphore.h"
 #include "Pipeline/FileAnalysisStep.h"
@@ -27,8 +27,9 @@ public:
         /// The record's symbols are moved out into `symbols`; its call sites and imports are
         /// kept only when the record could not be stored, since linking reads stored ones back.
         FileStepResult result;
-        /// The record's symbols as model entries (empty sets of callers and callees), made on
-        /// the worker so that the scanning thread only has to link them into the model.
+        /// The record's symbols as model entries (empty sets of callers and callees), made once
+        /// the record is written, before the outcome is handed back, so that the scanning
+        /// thread only has to link them into the model.
         SymbolMap symbols;
         std::exception_ptr error;
     };
@@ -61,6 +62,9 @@ private:
     };
 
     Outcome runOne(EnumeratedFile file);
+    /// Moves the record's symbols out into model entries; running out of memory on the way
+    /// becomes the outcome's error.
+    static void takeSymbols(Outcome& outcome);
     /// Writes the outcome's record on the writer thread, then hands it back.
     void writeThenFinish(Outcome outcome);
     void finish(Outcome outcome);

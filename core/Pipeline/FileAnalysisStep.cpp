@@ -115,8 +115,7 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
     result.record = CachedFileResult{hash, std::move(analysis.symbols), std::move(analysis.imports),
                                      std::move(analysis.calls), std::move(analysis.diagnostics)};
     if (location)
-        if (std::optional<std::string> bytes = ProjectCache::encodeRecord(*result.record))
-            result.unwritten = UnwrittenRecord{std::move(*bytes), *location};
+        result.unwritten = UnwrittenRecord{*location};
     return result;
 }
 
@@ -136,11 +135,14 @@ void writeRecord(FileStepResult& result) {
     if (!result.unwritten)
         return;
     try {
-        result.stored = ProjectCache::saveBytes(result.unwritten->bytes, result.unwritten->location);
-        // Here rather than where the bytes were made: a scan writes on a thread of its own,
-        // which has time to spare.
-        if (result.stored)
-            result.recordDigest = ProbeLedger::digest(result.unwritten->bytes);
+        // Encoded here rather than where the record was made: a scan writes on a thread of its
+        // own, which has time to spare. A record the cache cannot take (a name that is not
+        // UTF-8) is not stored.
+        if (const std::optional<std::string> bytes = ProjectCache::encodeRecord(*result.record)) {
+            result.stored = ProjectCache::saveBytes(*bytes, result.unwritten->location);
+            if (result.stored)
+                result.recordDigest = ProbeLedger::digest(*bytes);
+        }
     } catch (const std::exception&) {
         result.stored = false;
     }

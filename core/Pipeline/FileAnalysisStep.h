@@ -35,9 +35,8 @@ struct FileStepContext {
     ParseAdmission* parseAdmission = nullptr;
 };
 
-/// A fresh record's bytes, encoded and waiting to replace the file at `location`.
+/// A fresh record waiting to be encoded and to replace the file at `location`.
 struct UnwrittenRecord {
-    std::string bytes;
     std::filesystem::path location;
 };
 
@@ -52,7 +51,7 @@ struct FileStepResult {
     std::uint64_t recordDigest = 0;
     /// The existence answers a fresh analysis got.
     std::vector<PathProbe> probes;
-    /// Set by analyseForCache() for a fresh record the cache can take.
+    /// Set by analyseForCache() for a fresh record when there is a cache to take it.
     std::optional<UnwrittenRecord> unwritten;
 };
 
@@ -63,8 +62,8 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
 /// The same, except that a fresh record is left unwritten for writeRecord(), which another
 /// thread may run.
 FileStepResult analyseForCache(const EnumeratedFile& file, const FileStepContext& context);
-/// Writes the result's unwritten record, if any, and tells the result whether it is stored.
-/// Never throws.
+/// Encodes and writes the result's unwritten record, if any, and tells the result whether it
+/// is stored. Never throws.
 void writeRecord(FileStepResult& result);
 
 } // namespace lanternmoth
