@@ -77,8 +77,9 @@ constexpr const char* kScopeQuery = R"(
 (variable_declarator) @declarator
 )";
 
-/// Compiled once per process, as the first plugin is made, and shared by every analysis: compiling costs many times the parse
-/// of a typical file, and a compiled query is immutable. They run as one pass.
+/// Compiled once per process, as the first plugin is made, and shared by every analysis:
+/// compiling costs many times the parse of a typical file, and a compiled query is immutable.
+/// They run as one pass.
 const ts::QuerySet& queries() {
     static const ts::QuerySet set(tree_sitter_tsx(), JSFamilyPlugin::querySources());
     return set;

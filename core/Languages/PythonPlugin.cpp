@@ -33,7 +33,8 @@ constexpr const char* kScopeQuery = R"(
 
 enum class Pass : std::size_t { declarations, calls, scopes };
 
-/// Compiled once per process, as the first plugin is made, and shared by every analysis; the three run as one pass.
+/// Compiled once per process, as the first plugin is made, and shared by every analysis; the
+/// three run as one pass.
 const ts::QuerySet& queries() {
     static const ts::QuerySet set(tree_sitter_python(), PythonPlugin::querySources());
     return set;
