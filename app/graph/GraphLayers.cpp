@@ -20,7 +20,7 @@ namespace {
 /// rest, where the parts are added back to back between the frames, so that the picture is soon
 /// complete; even then a part stays well within a 60 Hz frame, so that a click or a key that
 /// comes meanwhile waits no longer than one frame.
-constexpr double animatingFillMs = 6;
+constexpr double animatingFillMs = 4;
 constexpr double restingFillMs = 10;
 constexpr int fillPartMin = 50;
 /// The first part at rest, before any part has shown how fast parts are drawn: about the
