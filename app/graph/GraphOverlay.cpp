@@ -69,6 +69,17 @@ void paintBelowLabel(QPainter& painter, QPointF shapeCenter, double size, const 
                      QFontMetricsF(font).elidedText(name, Qt::ElideMiddle, frame.width()));
 }
 
+void paintLabelGlyphsUnseen(QPainter& painter) {
+    static const QString glyphs = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_$.\u2026");
+    painter.save();
+    painter.setPen(QColor(0, 0, 0, 0));
+    for (const QFont& font : {insideLabelFont(), textFont(TextStyle::caption2)}) {
+        painter.setFont(font);
+        painter.drawText(QPointF(0, QFontMetricsF(font).ascent()), glyphs);
+    }
+    painter.restore();
+}
+
 void paintTooltip(QPainter& painter, QPointF center, const TooltipText& text, double opacity) {
     const QFont titleFont = tooltipTitleFont();
     const QFont smallFont = textFont(TextStyle::caption2);

@@ -36,6 +36,11 @@ void paintBelowLabel(QPainter& painter, QPointF shapeCenter, double size, const 
 /// The frame of the label under a shape of `size` centred at `shapeCenter`.
 QRectF belowLabelRect(QPointF shapeCenter, double size);
 
+/// Draws the letters, digits and signs of names in both label fonts, in a transparent pen that
+/// leaves every pixel as it is: the first text drawn in a view costs a frame or so (its glyphs
+/// go into the view's cache), which then falls to a view that is still empty.
+void paintLabelGlyphsUnseen(QPainter& painter);
+
 /// The bubble with its arrow, centred at `center`, at `opacity`.
 void paintTooltip(QPainter& painter, QPointF center, const TooltipText& text, double opacity);
 

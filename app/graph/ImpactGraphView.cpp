@@ -434,6 +434,10 @@ void ImpactGraphView::paintGL() {
     ensureLayout();
     const bool filling = layers_.draw(layerFrame());
     QPainter painter(this);
+    if (!scene_.model() && !labelGlyphsPainted_) {
+        paintLabelGlyphsUnseen(painter);
+        labelGlyphsPainted_ = true;
+    }
     overlay_.paint(painter, QSizeF(size()), scene_.model().get(), secondaryColor(palette()));
     painter.end();
     sinceShown_.start();

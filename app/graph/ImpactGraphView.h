@@ -157,6 +157,7 @@ private:
     NodeLooks looks_;
     GraphLayers layers_;
     GraphOverlay overlay_;
+    bool labelGlyphsPainted_ = false;
     GraphGestures gestures_;
     GraphArranger arranger_;
 };
