@@ -1,5 +1,6 @@
 #include "Pipeline/SourceWalk.h"
 
+#include "Support/Paths.h"
 #include "Support/ReachablePath.h"
 
 #include <algorithm>
@@ -128,10 +129,7 @@ bool walkSourceFiles(const fs::path& root, const PathGlobMatcher& exclude, const
         if (shouldStop && shouldStop())
             return false;
 
-        std::string path = level.path;
-        if (path.empty() || path.back() != '/')
-            path.push_back('/');
-        path += entry.name;
+        std::string path = joinPath(level.path, entry.name);
         std::string relPath = level.relPath.empty() ? entry.name : level.relPath + "/" + entry.name;
         if (entry.type == EntryType::unknown)
             entry.type = typeFromLstat(path);
