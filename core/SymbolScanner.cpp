@@ -3,6 +3,7 @@
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
 #include "Cache/ProjectScanLock.h"
+#include "Cache/RecordsFolder.h"
 #include "Languages/JSFamilyPlugin.h"
 #include "Languages/PythonPlugin.h"
 #include "Pipeline/BatchRunner.h"
@@ -152,15 +153,19 @@ public:
         if (cacheUsable) {
             lock.emplace(root_);
             storedProbes_ = ProjectCache::loadProbeLedger(root_);
-            recordsFolder_ = ProjectCache::recordsFolderURL(root_);
+            if (std::optional<fs::path> folder = ProjectCache::recordsFolderURL(root_))
+                if (std::optional<RecordsFolder> opened = RecordsFolder::open(*folder))
+                    records_.emplace(std::move(*opened));
         }
         ProbeAnswers probeAnswers(storedProbes_, root_);
 
         const std::int64_t permits = std::max<std::int64_t>(maxConcurrentParses, 1);
         AsyncSemaphore semaphore(permits);
         ParseAdmission parseAdmission(parseMemoryBudget(MemoryBounds::ofThisProcess()));
-        FileStepContext context{root_,        recordsFolder_, &pluginByExt,  tsconfig ? &*tsconfig : nullptr,
-                                isCancelled_, &storedProbes_, &probeAnswers, &parseAdmission};
+        FileStepContext context{root_,         records_ ? &*records_ : nullptr,
+                                &pluginByExt,  tsconfig ? &*tsconfig : nullptr,
+                                isCancelled_,  &storedProbes_,
+                                &probeAnswers, &parseAdmission};
         WorkerPool pool(static_cast<std::size_t>(permits));
         BatchRunner runner(pool, semaphore, context);
         try {
@@ -287,7 +292,7 @@ private:
     /// What this scan's records depend on: the fresh entries and those of the reused records.
     /// Left as it is when no record was analysed afresh and none was dropped.
     void storeProbeLedger() {
-        if (!recordsFolder_)
+        if (!records_)
             return;
         if (freshProbes_.fileCount() == 0 && reusedFiles_.size() == storedProbes_.fileCount())
             return;
@@ -300,7 +305,7 @@ private:
     /// While the scan runs, the stored entries of the files it has not analysed afresh (yet)
     /// still hold for their records, so they are kept along with the fresh ones.
     void storeUnfinishedLedger() {
-        if (!recordsFolder_ || !ledgerBehind_)
+        if (!records_ || !ledgerBehind_)
             return;
         const auto start = std::chrono::steady_clock::now();
         ProjectCache::saveProbeLedgerBytes(freshProbes_.encodeWithEntriesOf(storedProbes_), root_);
@@ -444,9 +449,8 @@ private:
         std::optional<CachedFileResult> record;
         if (!gathering.kept.empty())
             record = std::move(gathering.kept[i]);
-        if (!record && recordsFolder_) {
-            record = ProjectCache::loadRecord(ProjectCache::recordURLIn(*recordsFolder_, file.relPath),
-                                              RecordParts::importsAndCalls);
+        if (!record && records_) {
+            record = records_->load(RecordsFolder::recordName(file.relPath), RecordParts::importsAndCalls);
             // Gone since it was written (the cache was cleared during the scan): the file is
             // analysed again rather than losing its calls.
             if (!record)
@@ -471,7 +475,7 @@ private:
     const ScanCancelCallback& isCancelled_;
     const PathGlobMatcher exclude_;
     const std::vector<PluginPtr> active_;
-    std::optional<fs::path> recordsFolder_;
+    std::optional<RecordsFolder> records_;
     ProjectIR model_;
     std::int64_t total_ = 0;
     std::int64_t finishedFiles_ = 0;

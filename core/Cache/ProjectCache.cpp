@@ -2,6 +2,7 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/RecordEncoding.h"
+#include "Cache/RecordsFolder.h"
 #include "Cache/TemporarySibling.h"
 #include "Support/FileBytes.h"
 #include "Support/Paths.h"
@@ -163,7 +164,7 @@ std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_v
     auto folder = recordsFolderURL(projectRoot);
     if (!folder)
         return std::nullopt;
-    return recordURLIn(*folder, relPath);
+    return *folder / RecordsFolder::recordName(relPath);
 }
 
 std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot) {
@@ -171,10 +172,6 @@ std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot) {
     if (!folder)
         return std::nullopt;
     return *folder / "files";
-}
-
-fs::path recordURLIn(const fs::path& recordsFolder, std::string_view relPath) {
-    return recordsFolder / (sha256Hex(relPath) + ".json");
 }
 
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot) {

@@ -44,9 +44,8 @@ std::optional<fs::path> cacheRootURL();
 /// The record file of one source file; nothing when the project folder cannot be had.
 std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_view relPath);
 /// The project's "files" folder, created if missing; nothing when it cannot be had. A scan asks
-/// once and names its records with recordURLIn().
+/// once and holds it open as a RecordsFolder.
 std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot);
-fs::path recordURLIn(const fs::path& recordsFolder, std::string_view relPath);
 
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot);
 /// Returns whether the metadata was stored.

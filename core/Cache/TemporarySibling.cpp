@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <system_error>
 
 namespace lanternmoth {
 
@@ -18,27 +17,33 @@ namespace {
 constexpr int kAttempts = 16;
 
 /// Nothing when no randomness can be had.
-std::optional<std::filesystem::path> unpredictableSiblingName(const std::filesystem::path& target) {
+std::optional<std::string> unpredictableSiblingName(const std::string& target) {
     std::uint64_t random = 0;
     if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
         return std::nullopt;
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
-    std::filesystem::path name = target;
-    name += std::string(kTemporaryMarker) + digits;
-    return name;
+    return target + std::string(kTemporaryMarker) + digits;
 }
 
 } // namespace
 
-TemporarySibling::TemporarySibling(const std::filesystem::path& target) : target_(target) {
+TemporarySibling::TemporarySibling(const std::filesystem::path& target) : folder_(AT_FDCWD), target_(target.native()) {
+    create();
+}
+
+TemporarySibling::TemporarySibling(int folder, std::string name) : folder_(folder), target_(std::move(name)) {
+    create();
+}
+
+void TemporarySibling::create() {
     for (int attempt = 0; attempt < kAttempts && fd_ < 0; ++attempt) {
-        std::optional<std::filesystem::path> name = unpredictableSiblingName(target);
+        std::optional<std::string> name = unpredictableSiblingName(target_);
         if (!name)
             return;
-        fd_ = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd_ = ::openat(folder_, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd_ >= 0)
-            path_ = std::move(*name);
+            temporary_ = std::move(*name);
         else if (errno != EEXIST)
             return;
     }
@@ -48,7 +53,7 @@ TemporarySibling::~TemporarySibling() {
     if (fd_ >= 0)
         ::close(fd_);
     if (created() && !moved_)
-        ::unlink(path_.c_str());
+        ::unlinkat(folder_, temporary_.c_str(), 0);
 }
 
 bool TemporarySibling::writeAndClose(std::string_view bytes) {
@@ -69,9 +74,7 @@ bool TemporarySibling::writeAndClose(std::string_view bytes) {
 }
 
 bool TemporarySibling::moveOverTarget() {
-    std::error_code ec;
-    std::filesystem::rename(path_, target_, ec);
-    moved_ = !ec;
+    moved_ = created() && ::renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0;
     return moved_;
 }
 

@@ -5,6 +5,7 @@
 // again unless it was moved over the target.
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace lanternmoth {
@@ -16,17 +17,25 @@ class TemporarySibling {
 public:
     /// Creates the file (mode 0644 less the umask); created() tells whether that worked.
     explicit TemporarySibling(const std::filesystem::path& target);
+    /// The same for the target `name` in the open folder `folder`, which must stay open while
+    /// this lives: each call then looks up one name instead of walking the whole path again.
+    TemporarySibling(int folder, std::string name);
     ~TemporarySibling();
     TemporarySibling(const TemporarySibling&) = delete;
     TemporarySibling& operator=(const TemporarySibling&) = delete;
 
-    bool created() const { return !path_.empty(); }
+    bool created() const { return !temporary_.empty(); }
     bool writeAndClose(std::string_view bytes);
     bool moveOverTarget();
 
 private:
-    std::filesystem::path target_;
-    std::filesystem::path path_;
+    void create();
+
+    /// AT_FDCWD for a target given by its path.
+    int folder_;
+    /// Both from `folder_`.
+    std::string target_;
+    std::string temporary_;
     int fd_ = -1;
     bool moved_ = false;
 };

@@ -59,7 +59,7 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
 void BatchRunner::writeThenFinish(Outcome outcome) {
     writeSlots_.wait();
     writer_.post([this, outcome = std::move(outcome)]() mutable {
-        writeRecord(outcome.result);
+        writeRecord(outcome.result, context_);
         takeSymbols(outcome);
         dropWhatLinkingRereads(outcome.result);
         writeSlots_.signal();

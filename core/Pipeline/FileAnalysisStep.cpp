@@ -2,6 +2,7 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "Cache/RecordsFolder.h"
 #include "Parsing/ParseMemory.h"
 #include "Parsing/TreeSitter.h"
 #include "Parsing/Utf16Text.h"
@@ -39,14 +40,14 @@ SymbolScannerError stoppedError(const EnumeratedFile& file, const FileStepContex
 
 /// The stored record, when it was made from these bytes and in a tree that answers every
 /// existence question of its analysis the same way.
-std::optional<FileStepResult> reusableRecord(const std::filesystem::path& location, const std::string& hash,
+std::optional<FileStepResult> reusableRecord(const std::string& name, const std::string& hash,
                                              const std::string& relPath, const FileStepContext& context) {
     if (!context.probeLedger || !context.probeAnswers)
         return std::nullopt;
     const ProbeLedger::Entry* entry = context.probeLedger->find(relPath);
     if (!entry)
         return std::nullopt;
-    std::optional<std::string> bytes = readFileIfPossible(location);
+    std::optional<std::string> bytes = context.records->readBytes(name);
     if (!bytes || ProbeLedger::digest(*bytes) != entry->recordDigest)
         return std::nullopt;
     FileStepResult result;
@@ -68,11 +69,10 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
     const std::string bytes = readFileBytes(file.url);
     const std::string hash = sha256Hex(bytes);
 
-    const std::optional<std::filesystem::path> location =
-        context.recordsFolder ? std::optional(ProjectCache::recordURLIn(*context.recordsFolder, file.relPath))
-                              : std::nullopt;
-    if (location)
-        if (auto reused = reusableRecord(*location, hash, file.relPath, context))
+    const std::optional<std::string> recordName =
+        context.records ? std::optional(RecordsFolder::recordName(file.relPath)) : std::nullopt;
+    if (recordName)
+        if (auto reused = reusableRecord(*recordName, hash, file.relPath, context))
             return std::move(*reused);
 
     auto plugin = context.pluginByExt->find(file.ext);
@@ -114,8 +114,8 @@ FileStepResult analyse(const EnumeratedFile& file, const FileStepContext& contex
 
     result.record = CachedFileResult{hash, std::move(analysis.symbols), std::move(analysis.imports),
                                      std::move(analysis.calls), std::move(analysis.diagnostics)};
-    if (location)
-        result.unwritten = UnwrittenRecord{*location};
+    if (recordName)
+        result.unwritten = UnwrittenRecord{*recordName};
     return result;
 }
 
@@ -131,15 +131,15 @@ FileStepResult analyseForCache(const EnumeratedFile& file, const FileStepContext
     }
 }
 
-void writeRecord(FileStepResult& result) {
-    if (!result.unwritten)
+void writeRecord(FileStepResult& result, const FileStepContext& context) {
+    if (!result.unwritten || !context.records)
         return;
     try {
         // Encoded here rather than where the record was made: a scan writes on a thread of its
         // own, which has time to spare. A record the cache cannot take (a name that is not
         // UTF-8) is not stored.
         if (const std::optional<std::string> bytes = ProjectCache::encodeRecord(*result.record)) {
-            result.stored = ProjectCache::saveBytes(*bytes, result.unwritten->location);
+            result.stored = context.records->replace(result.unwritten->name, *bytes);
             if (result.stored)
                 result.recordDigest = ProbeLedger::digest(*bytes);
         }
@@ -151,7 +151,7 @@ void writeRecord(FileStepResult& result) {
 
 FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& context) {
     FileStepResult result = analyseForCache(file, context);
-    writeRecord(result);
+    writeRecord(result, context);
     return result;
 }
 

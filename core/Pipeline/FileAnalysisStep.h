@@ -17,13 +17,14 @@
 
 namespace lanternmoth {
 
+class RecordsFolder;
 struct TSConfigResolver;
 
 /// What every step of one scan shares; nothing in it changes while the scan runs.
 struct FileStepContext {
     std::filesystem::path rootURL;
-    /// Where the records go; nothing when the cache folder cannot be had.
-    std::optional<std::filesystem::path> recordsFolder;
+    /// Where the records go; none when the cache folder cannot be had.
+    const RecordsFolder* records = nullptr;
     const PluginByExt* pluginByExt = nullptr;
     const TSConfigResolver* tsconfig = nullptr;
     /// Polled at the start of the step and now and then while it parses and analyses.
@@ -35,9 +36,9 @@ struct FileStepContext {
     ParseAdmission* parseAdmission = nullptr;
 };
 
-/// A fresh record waiting to be encoded and to replace the file at `location`.
+/// A fresh record waiting to be encoded and to replace the file `name` of the records folder.
 struct UnwrittenRecord {
-    std::filesystem::path location;
+    std::string name;
 };
 
 struct FileStepResult {
@@ -62,8 +63,8 @@ FileStepResult parseAndCache(const EnumeratedFile& file, const FileStepContext& 
 /// The same, except that a fresh record is left unwritten for writeRecord(), which another
 /// thread may run.
 FileStepResult analyseForCache(const EnumeratedFile& file, const FileStepContext& context);
-/// Encodes and writes the result's unwritten record, if any, and tells the result whether it
-/// is stored. Never throws.
-void writeRecord(FileStepResult& result);
+/// Encodes and writes the result's unwritten record, if any, into the context's records folder,
+/// and tells the result whether it is stored. Never throws.
+void writeRecord(FileStepResult& result, const FileStepContext& context);
 
 } // namespace lanternmoth

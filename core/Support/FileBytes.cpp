@@ -23,11 +23,12 @@ struct FileDescriptor {
 RegularFileRead failed(int error) { return {RegularFileRead::Outcome::failed, {}, error, 0, 0}; }
 RegularFileRead tooLarge(std::uintmax_t size) { return {RegularFileRead::Outcome::tooLarge, {}, 0, 0, size}; }
 
-} // namespace
+/// Non-blocking, so that opening a pipe returns at once; fstat then turns it away.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
-RegularFileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
-    // Non-blocking, so that opening a pipe returns at once; fstat then turns it away.
-    FileDescriptor file{openPath(path.native(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+/// Reads the file `fd` opened (-1 with errno set when it could not be opened), and closes it.
+RegularFileRead readOpened(int fd, std::uintmax_t maxBytes) {
+    const FileDescriptor file{fd};
     if (file.fd < 0)
         return failed(errno);
     struct stat info {};
@@ -66,6 +67,22 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uintmax_
     return result;
 }
 
+std::optional<std::string> bytesIfRead(RegularFileRead file) {
+    if (file.outcome != RegularFileRead::Outcome::read)
+        return std::nullopt;
+    return std::move(file.bytes);
+}
+
+} // namespace
+
+RegularFileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t maxBytes) {
+    return readOpened(openPath(path.native(), kReadFlags), maxBytes);
+}
+
+RegularFileRead readRegularFileIn(int folder, const std::string& name, std::uintmax_t maxBytes) {
+    return readOpened(::openat(folder, name.c_str(), kReadFlags), maxBytes);
+}
+
 std::string readFileBytes(const std::filesystem::path& path) {
     RegularFileRead file = readRegularFile(path);
     switch (file.outcome) {
@@ -80,10 +97,15 @@ std::string readFileBytes(const std::filesystem::path& path) {
 
 std::optional<std::string> readFileIfPossible(const std::filesystem::path& path) {
     try {
-        RegularFileRead file = readRegularFile(path);
-        if (file.outcome != RegularFileRead::Outcome::read)
-            return std::nullopt;
-        return std::move(file.bytes);
+        return bytesIfRead(readRegularFile(path));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> readFileIfPossibleIn(int folder, const std::string& name) {
+    try {
+        return bytesIfRead(readRegularFileIn(folder, name));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -237,29 +237,21 @@ TEST_F(ScannerTest, ACacheClearedBeforeLinkingLosesNoCallEdge) {
 TEST_F(ScannerTest, RecordsThatCouldNotBeWrittenKeepTheirCallEdges) {
     writeCallRing(root.path(), 60);
     const ProjectIR cold = scan();
-    ProjectCache::clearAll();
+    // The records are gone, and a folder stands where every other one would go, so that
+    // replacing it fails.
+    for (int i = 0; i < 60; ++i) {
+        const fs::path record = recordFile("f" + std::to_string(i) + ".py");
+        fs::remove(record);
+        if (i % 2 == 0)
+            fs::create_directory(record);
+    }
     const int before = plugin->analyses.load();
-    // From the first finished file on, every record write fails: the records folder is moved
-    // away and a file stands in its place. The records written before go with it, and are
-    // analysed again.
-    bool blocked = false;
-    fs::path moved;
-    const ProjectIR model = scanner.scanProject(root.path(), {}, 8, 4, std::nullopt, [&](const ScanProgress& p) {
-        if (p.phase == ScanPhase::parsing && !blocked) {
-            blocked = true;
-            const fs::path records = recordFile("f0.py").parent_path();
-            moved = records.string() + "-moved";
-            fs::rename(records, moved);
-            writeFile(records, "not a folder");
-        }
-    });
-    ASSERT_TRUE(blocked);
+    const ProjectIR model = scanner.scanProject(root.path(), {}, 8, 4, std::nullopt, {});
     EXPECT_EQ(model.symbols, cold.symbols);
-    int written = 0;
-    for (const auto& entry : fs::directory_iterator(moved))
-        written += entry.path().filename().string().find(".tmp-") == std::string::npos;
     // Linking took the calls of the unwritten records from memory, not from a second analysis.
-    EXPECT_EQ(plugin->analyses.load() - before, 60 + written);
+    EXPECT_EQ(plugin->analyses.load() - before, 60);
+    EXPECT_TRUE(fs::is_directory(recordFile("f0.py")));
+    EXPECT_TRUE(ProjectCache::loadFile(root.path(), "f1.py"));
 }
 
 TEST_F(ScannerTest, ACancelWhileRecordsAreWrittenLeavesACacheTheNextScanTrusts) {

@@ -8,6 +8,7 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
+#include "Cache/RecordsFolder.h"
 #include "Pipeline/FileAnalysisStep.h"
 #include "Resolution/TSConfigResolver.h"
 #include "support/TempDir.h"
@@ -27,6 +28,7 @@ struct Scratch {
     testing::TempDir root;
     PluginByExt pluginByExt = makePluginByExt(SymbolScanner::withDefaultPlugins().plugins);
     std::optional<TSConfigResolver> tsconfig;
+    std::optional<RecordsFolder> records = RecordsFolder::open(*ProjectCache::recordsFolderURL(root.path()));
     std::string relPath = std::string("src/fuzzed.") + LANTERNMOTH_FUZZ_EXTENSION;
 
     Scratch() {
@@ -41,8 +43,8 @@ struct Scratch {
     }
 
     FileStepContext context() const {
-        return FileStepContext{root.path(), ProjectCache::recordsFolderURL(root.path()), &pluginByExt,
-                               tsconfig ? &*tsconfig : nullptr, {}};
+        return FileStepContext{
+            root.path(), records ? &*records : nullptr, &pluginByExt, tsconfig ? &*tsconfig : nullptr, {}};
     }
 };
 
