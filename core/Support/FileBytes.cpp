@@ -79,10 +79,6 @@ RegularFileRead readRegularFile(const std::filesystem::path& path, std::uintmax_
     return readOpened(openPath(path.native(), kReadFlags), maxBytes);
 }
 
-RegularFileRead readRegularFileIn(int folder, const std::string& name, std::uintmax_t maxBytes) {
-    return readOpened(::openat(folder, name.c_str(), kReadFlags), maxBytes);
-}
-
 std::string readFileBytes(const std::filesystem::path& path) {
     RegularFileRead file = readRegularFile(path);
     switch (file.outcome) {
@@ -105,7 +101,8 @@ std::optional<std::string> readFileIfPossible(const std::filesystem::path& path)
 
 std::optional<std::string> readFileIfPossibleIn(int folder, const std::string& name) {
     try {
-        return bytesIfRead(readRegularFileIn(folder, name));
+        return bytesIfRead(
+            readOpened(::openat(folder, name.c_str(), kReadFlags), std::numeric_limits<std::uintmax_t>::max()));
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -31,16 +31,13 @@ struct RegularFileRead {
 RegularFileRead readRegularFile(const std::filesystem::path& path,
                                 std::uintmax_t maxBytes = std::numeric_limits<std::uintmax_t>::max());
 
-/// The same for the file `name` in the open folder `folder`.
-RegularFileRead readRegularFileIn(int folder, const std::string& name,
-                                  std::uintmax_t maxBytes = std::numeric_limits<std::uintmax_t>::max());
-
 /// The whole file; throws std::filesystem::filesystem_error naming the file when it cannot be
 /// opened or read, or is not a regular file.
 std::string readFileBytes(const std::filesystem::path& path);
 
 /// The whole file, or nothing on any failure, running out of memory for it included.
 std::optional<std::string> readFileIfPossible(const std::filesystem::path& path);
+/// The same for the file `name` in the open folder `folder`.
 std::optional<std::string> readFileIfPossibleIn(int folder, const std::string& name);
 
 } // namespace lanternmoth
