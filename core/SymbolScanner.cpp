@@ -431,16 +431,24 @@ private:
                 if (auto found = unstored_.find(gathering.files[i].relPath); found != unstored_.end())
                     gathering.kept[i] = std::move(found->second);
         }
-        for (std::size_t job = 0; job < gathering.jobs; ++job)
-            pool.post([&] {
-                try {
-                    for (std::size_t i; (i = gathering.next++) < gathering.files.size();)
-                        gatherFile(gathering, i, nameIndex, context);
-                } catch (...) {
-                    gathering.fail(std::current_exception());
-                }
-                gathering.done.count_down();
-            });
+        for (std::size_t job = 0; job < gathering.jobs; ++job) {
+            try {
+                pool.post([&] {
+                    try {
+                        for (std::size_t i; (i = gathering.next++) < gathering.files.size();)
+                            gatherFile(gathering, i, nameIndex, context);
+                    } catch (...) {
+                        gathering.fail(std::current_exception());
+                    }
+                    gathering.done.count_down();
+                });
+            } catch (...) {
+                // The chunk's wait must end: the jobs that were posted stop, the rest never came.
+                gathering.fail(std::current_exception());
+                gathering.done.count_down(static_cast<std::ptrdiff_t>(gathering.jobs - job));
+                return;
+            }
+        }
     }
 
     void gatherFile(EdgeGathering& gathering, std::size_t i, const SymbolNameIndex& nameIndex,

@@ -2,7 +2,9 @@
 // What the tree-sitter runtime allocates for one file, counted on the thread that parses and
 // analyses it, so that a file whose syntax tree would outgrow the memory a scan may use is
 // stopped before the allocations fail: the runtime cannot recover from a failed allocation
-// and would end the whole process.
+// and would end the whole process. Should the allocator fail all the same (a process whose
+// address space is capped runs out long before the machine does), the runtime is served from
+// a reserve set aside for it, and the account tells its work to stop.
 
 #include <cstdint>
 
@@ -18,8 +20,11 @@ public:
     ParseMemoryAccount(const ParseMemoryAccount&) = delete;
     ParseMemoryAccount& operator=(const ParseMemoryAccount&) = delete;
 
-    /// True once the bytes in use passed the limit; the work should stop then.
+    /// True once the bytes in use passed the limit, or the allocator failed; the work should
+    /// stop then.
     bool exceeded() const { return exceeded_; }
+    /// True once the allocator failed, whatever the limit.
+    bool ranOutOfMemory() const { return ranOutOfMemory_; }
     /// The most bytes in use at once so far.
     std::uint64_t peak() const { return peak_ > 0 ? static_cast<std::uint64_t>(peak_) : 0; }
     std::uint64_t limit() const { return static_cast<std::uint64_t>(limit_); }
@@ -27,11 +32,13 @@ public:
 private:
     friend struct CountingAllocator;
     void charge(std::int64_t bytes);
+    void noteRanOut();
 
     std::int64_t limit_;
     std::int64_t inUse_ = 0;
     std::int64_t peak_ = 0;
     bool exceeded_ = false;
+    bool ranOutOfMemory_ = false;
     ParseMemoryAccount* outer_;
 };
 

@@ -2,6 +2,9 @@
 
 #include "SymbolScanner.h"
 
+#include <iterator>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace lanternmoth {
@@ -41,10 +44,12 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
     {
         std::lock_guard lock(mutex_);
         batchCancelled_ = false;
-        outstanding_ += files.size();
+        // Room for every outcome up front: handing one back on a worker or the writer then
+        // never allocates, so running out of memory there cannot lose it.
+        finished_.reserve(outstanding_ + files.size());
     }
     for (auto& file : files) {
-        pool_.post([this, file = std::move(file)]() mutable {
+        std::function<void()> job = [this, file = std::move(file)]() mutable {
             Outcome outcome = runOne(std::move(file));
             if (outcome.result.unwritten) {
                 writeThenFinish(std::move(outcome));
@@ -52,25 +57,46 @@ void BatchRunner::start(std::vector<EnumeratedFile>&& files) {
                 takeSymbols(outcome);
                 finish(std::move(outcome));
             }
-        });
+        };
+        {
+            std::lock_guard lock(mutex_);
+            ++outstanding_;
+        }
+        try {
+            pool_.post(std::move(job));
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            --outstanding_;
+            throw;
+        }
     }
 }
 
 void BatchRunner::writeThenFinish(Outcome outcome) {
     writeSlots_.wait();
-    writer_.post([this, outcome = std::move(outcome)]() mutable {
-        writeRecord(outcome.result, context_);
-        takeSymbols(outcome);
-        dropWhatLinkingRereads(outcome.result);
-        writeSlots_.signal();
-        finish(std::move(outcome));
-    });
+    std::shared_ptr<Outcome> held;
+    try {
+        held = std::make_shared<Outcome>(std::move(outcome));
+        writer_.post([this, held] { writeAndFinish(*held); });
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+    // No memory to hand the record to the writer: it is written here.
+    writeAndFinish(held ? *held : outcome);
+}
+
+void BatchRunner::writeAndFinish(Outcome& outcome) {
+    writeRecord(outcome.result, context_);
+    takeSymbols(outcome);
+    dropWhatLinkingRereads(outcome.result);
+    writeSlots_.signal();
+    finish(std::move(outcome));
 }
 
 void BatchRunner::finish(Outcome outcome) {
     // Notified under the lock: once the last outcome is in, the scanning thread may return from
     // cancelAndDrain() and destroy this runner, its condition variable included, so nothing may
-    // touch either after the lock is let go.
+    // touch either after the lock is let go. start() made room for the outcome.
     std::lock_guard lock(mutex_);
     finished_.push_back(std::move(outcome));
     outcomeAvailable_.notify_all();
@@ -81,7 +107,10 @@ std::vector<BatchRunner::Outcome> BatchRunner::takeFinished(std::chrono::millise
     std::unique_lock lock(mutex_);
     if (!outcomeAvailable_.wait_for(lock, wait, [&] { return !finished_.empty(); }))
         return taken;
-    taken.swap(finished_);
+    // Moved out rather than swapped, so that the room start() made stays.
+    taken.reserve(finished_.size());
+    std::move(finished_.begin(), finished_.end(), std::back_inserter(taken));
+    finished_.clear();
     outstanding_ -= taken.size();
     return taken;
 }

@@ -67,6 +67,7 @@ private:
     static void takeSymbols(Outcome& outcome);
     /// Writes the outcome's record on the writer thread, then hands it back.
     void writeThenFinish(Outcome outcome);
+    void writeAndFinish(Outcome& outcome);
     void finish(Outcome outcome);
 
     WorkerPool& pool_;

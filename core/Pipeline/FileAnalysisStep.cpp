@@ -30,11 +30,14 @@ SymbolScannerError leaving(SymbolScannerError error, ts::Parser parser, ts::Tree
     return error;
 }
 
-/// The error for a step stopped on the way: cancelled, or past the memory its parse may take.
+/// The error for a step stopped on the way: cancelled, past the memory its parse may take, or
+/// out of memory altogether.
 SymbolScannerError stoppedError(const EnumeratedFile& file, const FileStepContext& context,
                                 const ts::ParseMemoryAccount& memory) {
     if (cancelled(context))
         return SymbolScannerError::cancelled();
+    if (memory.ranOutOfMemory())
+        return SymbolScannerError::analysisOutOfMemory(file.url);
     return SymbolScannerError::parseOutgrewMemory(file.url, memory.limit());
 }
 

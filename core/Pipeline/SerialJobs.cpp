@@ -13,8 +13,14 @@ void SerialJobs::post(std::function<void()> job) {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(job));
     if (!draining_) {
+        try {
+            pool_.post([this] { drain(); });
+        } catch (...) {
+            // Not posted, then: nothing would ever run it, nor end a wait for it.
+            queue_.pop_back();
+            throw;
+        }
         draining_ = true;
-        pool_.post([this] { drain(); });
     }
 }
 

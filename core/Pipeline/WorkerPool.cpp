@@ -30,17 +30,25 @@ void WorkerPool::runAll(std::size_t count, const std::function<void(std::size_t)
     std::latch done(static_cast<std::ptrdiff_t>(count));
     std::mutex failureMutex;
     std::exception_ptr failure;
-    for (std::size_t i = 0; i < count; ++i)
-        post([&, i] {
-            try {
-                task(i);
-            } catch (...) {
-                std::lock_guard lock(failureMutex);
-                if (!failure)
-                    failure = std::current_exception();
-            }
-            done.count_down();
-        });
+    std::size_t posted = 0;
+    try {
+        for (; posted < count; ++posted)
+            post([&, i = posted] {
+                try {
+                    task(i);
+                } catch (...) {
+                    std::lock_guard lock(failureMutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+                done.count_down();
+            });
+    } catch (...) {
+        // The tasks posted so far use what lives here, so they are waited for.
+        done.count_down(static_cast<std::ptrdiff_t>(count - posted));
+        done.wait();
+        throw;
+    }
     done.wait();
     if (failure)
         std::rethrow_exception(failure);

@@ -391,6 +391,32 @@ TEST(HostileFile, FileOutgrowingTheMemoryEndsTheScanNamingIt) {
     }
 }
 
+TEST(HostileFile, AScanUnderAnyAddressSpaceCapEndsWithItsModelOrAnError) {
+    if (!addressSpaceCapsWork()) GTEST_SKIP() << "this build's sanitizers cannot run under an address-space cap";
+    ScopedTestHome home;
+    TempDir project;
+    for (int i = 0; i < 100; ++i)
+        writeFile(project / ("m" + std::to_string(i) + ".py"),
+                  repeat("def f" + std::to_string(i) + "(x):\n    return g(x) + [h(y) for y in x]\n\n", 40));
+    // Each cap runs out somewhere else: making threads, parsing, analysing, handing a record
+    // over. (Higher caps are left out: there the allocator retries making arenas for seconds.)
+    for (std::uint64_t headroom = 8 * kMiB; headroom <= 68 * kMiB; headroom += 2 * kMiB) {
+        SCOPED_TRACE(headroom / kMiB);
+        ChildProcess child([&](int) {
+            ProjectCache::clearAll(); // a cold scan every time
+            if (!capAddressSpace(headroom)) return 2;
+            try {
+                scan(project.path());
+            } catch (...) {
+                // Any error will do; only the end matters.
+            }
+            return 0;
+        });
+        const ChildProcess::Outcome outcome = child.wait();
+        EXPECT_TRUE(outcome.exited && outcome.exitCode == 0) << "signal " << outcome.signal << '\n' << outcome.output;
+    }
+}
+
 TEST(HostileFile, ConfigurationFilesPastTheMemoryCountAsUndecodable) {
     if (!addressSpaceCapsWork()) GTEST_SKIP() << "this build's sanitizers cannot run under an address-space cap";
     ScopedTestHome home;
