@@ -20,9 +20,11 @@ namespace {
 /// rest, where the parts are added back to back between the frames, so that the picture is soon
 /// complete; even then a part stays well within a 60 Hz frame, so that a click or a key that
 /// comes meanwhile waits no longer than one frame.
-constexpr double animatingFillMs = 4;
+constexpr double animatingFillMs = 2;
 constexpr double restingFillMs = 10;
-constexpr int fillPartMin = 50;
+/// Small, so that a part in an animation's frame keeps to its time where drawing is slow: a
+/// floor of 50 symbols took 2 ms and more on its own.
+constexpr int fillPartMin = 10;
 /// The first part at rest, before any part has shown how fast parts are drawn: about the
 /// resting time at the node rate measured on software OpenGL (some 45 nodes a millisecond).
 constexpr int firstFillPart = 500;
