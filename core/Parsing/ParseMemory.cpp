@@ -117,7 +117,7 @@ struct CountingAllocator {
     }
 
     static void* reallocate(void* block, std::size_t size) {
-        const std::int64_t before = usableSize(block);
+        const std::int64_t before = currentAccount ? usableSize(block) : 0;
         void* moved = nullptr;
         if (block && reserve.holds(block)) {
             // A block from the reserve goes back to the allocator when it can take it.
