@@ -153,9 +153,8 @@ public:
         if (cacheUsable) {
             lock.emplace(root_);
             storedProbes_ = ProjectCache::loadProbeLedger(root_);
-            if (std::optional<fs::path> folder = ProjectCache::recordsFolderURL(root_))
-                if (std::optional<RecordsFolder> opened = RecordsFolder::open(*folder))
-                    records_.emplace(std::move(*opened));
+            if (std::optional<RecordsFolder> opened = ProjectCache::openRecordsFolder(root_))
+                records_.emplace(std::move(*opened));
         }
         ProbeAnswers probeAnswers(storedProbes_, root_);
 

@@ -2,7 +2,6 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/RecordEncoding.h"
-#include "Cache/RecordsFolder.h"
 #include "Cache/TemporarySibling.h"
 #include "Support/FileBytes.h"
 #include "Support/Paths.h"
@@ -172,6 +171,13 @@ std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot) {
     if (!folder)
         return std::nullopt;
     return *folder / "files";
+}
+
+std::optional<RecordsFolder> openRecordsFolder(const fs::path& projectRoot) {
+    auto folder = recordsFolderURL(projectRoot);
+    if (!folder)
+        return std::nullopt;
+    return RecordsFolder::open(*folder);
 }
 
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot) {

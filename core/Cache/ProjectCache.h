@@ -10,6 +10,7 @@
 
 #include "Cache/CachedFileResult.h"
 #include "Cache/ProbeLedger.h"
+#include "Cache/RecordsFolder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,9 +44,10 @@ namespace fs = std::filesystem;
 std::optional<fs::path> cacheRootURL();
 /// The record file of one source file; nothing when the project folder cannot be had.
 std::optional<fs::path> fileRecordURL(const fs::path& projectRoot, std::string_view relPath);
-/// The project's "files" folder, created if missing; nothing when it cannot be had. A scan asks
-/// once and holds it open as a RecordsFolder.
+/// The project's "files" folder, created if missing; nothing when it cannot be had.
 std::optional<fs::path> recordsFolderURL(const fs::path& projectRoot);
+/// The same folder held open, as a scan uses it; nothing when it cannot be had or opened.
+std::optional<RecordsFolder> openRecordsFolder(const fs::path& projectRoot);
 
 std::optional<ProjectCacheMeta> loadMeta(const fs::path& projectRoot);
 /// Returns whether the metadata was stored.

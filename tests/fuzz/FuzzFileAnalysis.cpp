@@ -8,7 +8,6 @@
 
 #include "Cache/Hashing.h"
 #include "Cache/ProjectCache.h"
-#include "Cache/RecordsFolder.h"
 #include "Pipeline/FileAnalysisStep.h"
 #include "Resolution/TSConfigResolver.h"
 #include "support/TempDir.h"
@@ -28,7 +27,7 @@ struct Scratch {
     testing::TempDir root;
     PluginByExt pluginByExt = makePluginByExt(SymbolScanner::withDefaultPlugins().plugins);
     std::optional<TSConfigResolver> tsconfig;
-    std::optional<RecordsFolder> records = RecordsFolder::open(*ProjectCache::recordsFolderURL(root.path()));
+    std::optional<RecordsFolder> records = ProjectCache::openRecordsFolder(root.path());
     std::string relPath = std::string("src/fuzzed.") + LANTERNMOTH_FUZZ_EXTENSION;
 
     Scratch() {
